@@ -1,0 +1,24 @@
+# complib_add_pinned_tool(<target> DIRECTORY <dir> CELL <file|digest> PARTS <file|digest>
+#                         [DEPENDS <target>...])
+#
+# Links complib-dump.exe into <dir>, pinned to the given library builds: each
+# is a library file, whose SHA-256 is taken when the tool is built, or its
+# digest. Every pinned build links the same compiled code; only the digest
+# constants differ.
+set(complib_pinned_digests_script ${CMAKE_CURRENT_LIST_DIR}/write_pinned_digests.cmake)
+
+function(complib_add_pinned_tool target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY;CELL;PARTS" "DEPENDS")
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/pinned/${target}.cpp)
+    add_custom_command(OUTPUT ${source}
+        COMMAND ${CMAKE_COMMAND} -DCELL=${arg_CELL} -DPARTS=${arg_PARTS} -DOUTPUT=${source}
+                -P ${complib_pinned_digests_script}
+        DEPENDS ${complib_pinned_digests_script} ${arg_DEPENDS}
+        COMMENT "Pinning ${target} to its library digests"
+        VERBATIM)
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE complib_entry complib_core)
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME complib-dump
+        RUNTIME_OUTPUT_DIRECTORY ${arg_DIRECTORY})
+endfunction()

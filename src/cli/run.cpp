@@ -1,0 +1,136 @@
+#include "cli/run.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "cli/library_mode.h"
+#include "json/output.h"
+#include "vendor/accessors.h"
+#include "vendor/interface.h"
+#include "vendor/module.h"
+
+namespace {
+
+constexpr unsigned max_record_count = 100000;
+constexpr const char base_unit_export[] = "?GetCellDBBaseUnit@CellDB@@UAGJPAH@Z";
+
+void write_base_unit(const DumpContext& context) {
+    const auto get_base_unit = require_export_as<UnitGetterFn>(context.module, base_unit_export);
+    int code = -1;
+    const NativeResult result = get_base_unit(context.database, &code);
+    write_format(",\"base_unit_hr\":%ld,\"base_unit_code\":%d", result, code);
+}
+
+// The document is complete; a stream that could not take it is no success.
+ExitStatus finish_document() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "write failed: standard output\n");
+        return exit_write_failed;
+    }
+    return exit_complete;
+}
+
+ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, void* enumerator,
+                        StepFn step, TextGetterFn record_name) {
+    write_format("{\"mode\":\"%s\"", mode.word);
+    if (mode.writes_base_unit) {
+        write_base_unit(context);
+    }
+    write_format(",\"records\":[");
+
+    unsigned record_count = 0;
+    for (;;) {
+        int id = -1;
+        unsigned long fetched = 0;
+        require_success(step(enumerator, 1, &id, &fetched));
+        if (fetched == 0) {
+            write_format("],\"count\":%u}\n", record_count);
+            return finish_document();
+        }
+        if (++record_count > max_record_count) {
+            return exit_too_many_records;
+        }
+
+        const char* name = nullptr;
+        require_success(record_name(context.database, id, &name));
+        if (record_count > 1) {
+            write_char(',');
+        }
+        write_format("{\"id\":%d,\"name\":", id);
+        write_json_string(name);
+        mode.write_body(context, id);
+        write_char('}');
+    }
+}
+
+// From the bound exports to the end of the walk. The enumerator and the
+// database object are released, in that order, on every way out.
+ExitStatus dump_library(const LibraryMode& mode, HMODULE module, const char* database_path) {
+    const MemberExportResolver resolver{module, mode.class_name};
+    const auto release = resolver.find_as<ReleaseFn>("Release", release_suffix);
+    const auto loader = resolver.find_as<LoaderFn>("Loader", loader_suffix);
+    if (release == nullptr || loader == nullptr) {
+        throw std::runtime_error("Missing required exports");
+    }
+
+    const auto get_database = require_export_as<DatabaseObjectFn>(module, mode.database_export);
+    void* database_object = nullptr;
+    require_success(get_database(&database_object));
+    // Held only now: an object that came with a failing result is never released.
+    NativeObjectGuard database(database_object, release);
+    if (database_object == nullptr) {
+        return exit_null_database;
+    }
+    require_success(loader(database_object, database_path, 0));
+
+    const auto get_enumerator =
+        resolver.find_as<EnumeratorGetterFn>(mode.enumerator_getter, enumerator_getter_suffix);
+    const auto step = require_export_as<StepFn>(module, mode.step_export);
+    const auto release_enumerator = require_export_as<ReleaseFn>(module, mode.enumerator_release_export);
+    if (get_enumerator == nullptr) {
+        throw std::runtime_error("Missing enumerator export");
+    }
+    void* enumerator_object = nullptr;
+    require_success(get_enumerator(database_object, &enumerator_object));
+    NativeObjectGuard enumerator(enumerator_object, release_enumerator);
+
+    const auto record_name = resolver.find_as<TextGetterFn>(mode.record_name_getter, text_getter_suffix);
+    if (enumerator_object == nullptr || record_name == nullptr) {
+        return exit_no_enumerator;
+    }
+    return walk_records(mode, DumpContext{module, database_object}, enumerator_object, step,
+                        record_name);
+}
+
+}  // namespace
+
+ExitStatus run_complib_dump(int argc, const char* const* argv) {
+    if (argc != 4) {
+        return exit_usage;
+    }
+    const LibraryMode* mode = find_library_mode(argv[1]);
+    if (mode == nullptr) {
+        return exit_usage;
+    }
+    const char* directory = argv[2];
+    const char* database_path = argv[3];
+
+    SetDllDirectoryA(directory);
+    const std::string library_path = std::string(directory) + mode->library_suffix;
+
+    ModuleGuard module(LoadLibraryA(library_path.c_str()));
+    if (!module) {
+        return exit_load_failed;
+    }
+    try {
+        return dump_library(*mode, module.get(), database_path);
+    } catch (const std::exception& failure) {
+        // The vendor objects are released by now; the module goes after the message.
+        std::fprintf(stderr, "read failed: %s\n", failure.what());
+        return exit_run_failure;
+    }
+}

@@ -1,0 +1,50 @@
+#include "json/output.h"
+#include "records/bodies.h"
+#include "records/element_separator.h"
+#include "vendor/accessors.h"
+#include "vendor/module.h"
+
+namespace {
+
+void write_pin(const DumpContext& context, int pin_id) {
+    write_format("{\"id\":%d", pin_id);
+    write_getter_field(context.module, context.database, pin_id,
+                       "?GetPinName@CellDB@@UAGJHPAPBD@Z", "name");
+    write_getter_field(context.module, context.database, pin_id,
+                       "?GetPinPadstackName@CellDB@@UAGJHPAPBD@Z", "padstack");
+
+    // The library owns the location pair; it stays valid through the rotation call.
+    const int* location = nullptr;
+    int rotation = 0;
+    const auto get_location =
+        require_export_as<PairGetterFn>(context.module, "?GetPinLocation@CellDB@@UAGJHPAPBH@Z");
+    const NativeResult location_result = get_location(context.database, pin_id, &location);
+    const auto get_rotation =
+        require_export_as<IntGetterFn>(context.module, "?GetPinRotation@CellDB@@UAGJHPAH@Z");
+    const NativeResult rotation_result = get_rotation(context.database, pin_id, &rotation);
+
+    write_format(",\"location_hr\":%ld,\"rotation_hr\":%ld,\"rotation_raw\":%d,\"xy_raw\":",
+                 location_result, rotation_result, rotation);
+    if (location_result >= 0 && location != nullptr) {
+        write_format("[%d,%d]", location[0], location[1]);
+    } else {
+        write_format("null");
+    }
+    write_char('}');
+}
+
+}  // namespace
+
+void write_cell_body(const DumpContext& context, int cell_id) {
+    write_getter_field(context.module, context.database, cell_id,
+                       "?GetDescription@CellDB@@UAGJHPAPBD@Z", "description");
+    const IdList pins =
+        fetch_id_list(context.module, context.database, cell_id, "?GetPins@CellDB@@UAGJHPAPBHPAH@Z");
+    write_format(",\"pins\":[");
+    ElementSeparator separator;
+    for (const int pin_id : pins) {
+        separator.next();
+        write_pin(context, pin_id);
+    }
+    write_char(']');
+}

@@ -1,0 +1,62 @@
+// Runs the real complib-dump.exe against the stand-in vendor libraries and
+// captures everything a caller sees: standard output, standard error and the
+// exit status.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ToolRun {
+    std::string out;
+    std::string err;
+    unsigned long status = 0;
+};
+
+// Windows path of a stand-in library folder, e.g. "full" or a variant's name.
+std::string standin_dir(const std::string& variant = "full");
+
+// Windows path of the tool under test.
+std::string tool_path();
+
+// One test's scratch folder, removed afterwards.
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file into the scratch folder and gives its Windows path.
+    std::string write_file(const std::string& name, const std::string& content);
+
+    // Runs the tool with exactly these arguments. Environment variables given
+    // here (name, value) are set for the child only.
+    ToolRun run(const std::vector<std::string>& arguments,
+                const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+    // Runs "complib-dump MODE <stand-ins of variant> <database>" on a database text.
+    ToolRun dump(const std::string& mode, const std::string& database,
+                 const std::string& variant = "full",
+                 const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+    // Where dump() writes its database.
+    std::string database_path() const { return folder_ + "\\library.db"; }
+
+    // The scratch folder's path of the stand-ins' trace file.
+    std::string trace_path() const { return folder_ + "\\trace.txt"; }
+    std::string read_trace() const;
+
+    // Standard output goes here instead of a fresh file when set (e.g. a device).
+    std::string stdout_target;
+    // Standard error is appended to the trace file, so that the order of the
+    // failure line among the releases shows.
+    bool stderr_into_trace = false;
+
+    std::string folder_;
+};
+
+// The document's line end as it reaches the stream.
+inline constexpr const char crlf[] = "\r\n";
+
+std::string read_binary_file(const std::string& path);

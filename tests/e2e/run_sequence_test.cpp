@@ -1,0 +1,198 @@
+// The run from the command line to the last record: frame, records, limits,
+// statuses and the order in which the vendor objects are released.
+#include <string>
+
+#include "documents.h"
+#include "harness.h"
+
+namespace {
+
+
+// A cell whose getters all fall back to the stand-in's defaults.
+std::string bare_cell(int id, const std::string& json_name) {
+    return "{\"id\":" + std::to_string(id) + ",\"name\":" + json_name +
+           R"(,"description":{"hr":-1,"value":null},"pins":[]})";
+}
+
+std::string bare_part(int id, const std::string& json_name) {
+    return "{\"id\":" + std::to_string(id) + ",\"name\":" + json_name +
+           R"(,"part_name":{"hr":-1,"value":null},"part_label":{"hr":-1,"value":null},)"
+           R"("top_cell_name":{"hr":-1,"value":null},"bottom_cell_name":{"hr":-1,"value":null},)"
+           R"("properties":[],"symbols":[]})";
+}
+
+std::string generated_cell(int id) {
+    const std::string n = std::to_string(id);
+    return "{\"id\":" + n + ",\"name\":\"C" + n + R"(","description":{"hr":0,"value":"cell )" + n +
+           R"("},"pins":[]})";
+}
+
+using RunSequence = ToolTest;
+
+TEST_F(RunSequence, EmptyLibraryInBothModes) {
+    ToolRun cell = dump("cell", "");
+    EXPECT_EQ(cell.out, cell_open + closing(0));
+    EXPECT_EQ(cell.err, "");
+    EXPECT_EQ(cell.status, 0u);
+
+    ToolRun parts = dump("parts", "");
+    EXPECT_EQ(parts.out, parts_open + closing(0));
+    EXPECT_EQ(parts.err, "");
+    EXPECT_EQ(parts.status, 0u);
+}
+
+TEST_F(RunSequence, RecordsInEnumeratorOrderWithNegativeAndDuplicateIds) {
+    const ToolRun run = dump("parts", R"(
+records 30 -7 30
+GetPartNumber 30 0 "RES-10K"
+GetPartNumber -7 1 "X"
+)");
+    EXPECT_EQ(run.out, parts_open + bare_part(30, "\"RES-10K\"") + "," + bare_part(-7, "\"X\"") +
+                           "," + bare_part(30, "\"RES-10K\"") + closing(3));
+    EXPECT_EQ(run.status, 0u);
+}
+
+TEST_F(RunSequence, NamesAreEscapedAndConvertedFromCodePage1252) {
+    const ToolRun run = dump("cell", R"(
+records 1 2 3 4 5 6
+GetName 1 0 "a\"b\\c"
+GetName 2 0 "A\tB"
+GetName 3 0 "x\r\ny"
+GetName 4 0 "\x7f\xe9\x80/\x01\x1f"
+GetName 5 0 null
+GetName 6 0 ""
+)");
+    EXPECT_EQ(run.out, cell_open + bare_cell(1, R"("a\"b\\c")") + "," +
+                           bare_cell(2, R"("A\u0009B")") + "," + bare_cell(3, R"("x\u000d\u000ay")") +
+                           "," + bare_cell(4, "\"\x7f\xc3\xa9\xe2\x82\xac/\\u0001\\u001f\"") + "," +
+                           bare_cell(5, "\"\"") + "," + bare_cell(6, "\"\"") + closing(6));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0u);
+}
+
+TEST_F(RunSequence, ExactlyTheRecordLimitGivesACompleteDocument) {
+    const ToolRun run = dump("cell", "generate cells 100000 0\n");
+    std::string expected = cell_open;
+    for (int id = 1; id <= 100000; ++id) {
+        expected += (id > 1 ? "," : "") + generated_cell(id);
+    }
+    expected += closing(100000);
+    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
+                                     << expected.size();
+    EXPECT_EQ(run.status, 0u);
+}
+
+TEST_F(RunSequence, OneRecordAboveTheLimitLeavesTheDocumentOpen) {
+    const ToolRun run = dump("cell", "generate cells 100001 0\n");
+    std::string expected = cell_open;
+    for (int id = 1; id <= 100000; ++id) {
+        expected += (id > 1 ? "," : "") + generated_cell(id);
+    }
+    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
+                                     << expected.size();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 6u);
+    EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
+}
+
+TEST_F(RunSequence, FailingFirstStepEndsAfterTheRecordsBracket) {
+    const ToolRun run = dump("cell", "records 1\nNext 1 -2147467259\n");
+    EXPECT_EQ(run.out, cell_open);
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+}
+
+TEST_F(RunSequence, FailingStepAfterARecordKeepsThatRecord) {
+    const ToolRun run = dump("parts", "records 4 5\nGetPartNumber 4 0 \"P4\"\nNext 2 -1\n");
+    EXPECT_EQ(run.out, parts_open + bare_part(4, "\"P4\""));
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+}
+
+TEST_F(RunSequence, FailingRecordNameGetterEndsTheRun) {
+    const ToolRun run = dump("cell", "records 1 2\nGetName 1 0 \"A\"\nGetName 2 -1 \"B\"\n");
+    EXPECT_EQ(run.out, cell_open + bare_cell(1, "\"A\""));
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+}
+
+TEST_F(RunSequence, FailingLoaderWritesNothing) {
+    const ToolRun run = dump("parts", "Loader -2147024894\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+}
+
+TEST_F(RunSequence, NegativeBaseUnitIsWrittenWithTheUntouchedCode) {
+    const ToolRun run = dump("cell", "GetCellDBBaseUnit -2147483648 -\n");
+    EXPECT_EQ(run.out,
+              R"({"mode":"cell","base_unit_hr":-2147483648,"base_unit_code":-1,"records":[)" +
+                  closing(0));
+    EXPECT_EQ(run.status, 0u);
+}
+
+TEST_F(RunSequence, BaseUnitAsTheLibraryGivesIt) {
+    const ToolRun run = dump("cell", "GetCellDBBaseUnit 1 3\n");
+    EXPECT_EQ(run.out,
+              R"({"mode":"cell","base_unit_hr":1,"base_unit_code":3,"records":[)" + closing(0));
+    EXPECT_EQ(run.status, 0u);
+}
+
+TEST_F(RunSequence, NullDatabaseObjectGivesStatus3) {
+    const ToolRun run = dump("cell", "", "full", {{"STANDIN_DBPTR", "0,null"}});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 3u);
+    EXPECT_EQ(read_trace(), "unload CellDB40.dll\r\n");
+}
+
+TEST_F(RunSequence, ObjectThatCameWithAFailingResultIsNeverReleased) {
+    const ToolRun run = dump("parts", "", "full", {{"STANDIN_DBPTR", "-2147467259"}});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+    EXPECT_EQ(read_trace(), "unload PartsDB40.dll\r\n");
+}
+
+TEST_F(RunSequence, NullEnumeratorGivesStatus4) {
+    const ToolRun run = dump("cell", "GetCellEnum 0 null\nrecords 1\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 4u);
+    EXPECT_EQ(read_trace(),
+              "Loader 0 " + database_path() + "\r\nRelease CellDB\r\nunload CellDB40.dll\r\n");
+}
+
+TEST_F(RunSequence, EnumeratorThatCameWithAFailingResultIsNeverReleased) {
+    const ToolRun run = dump("parts", "GetPartEnum -1\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+    EXPECT_EQ(read_trace(),
+              "Loader 0 " + database_path() + "\r\nRelease PartsDB\r\nunload PartsDB40.dll\r\n");
+}
+
+TEST_F(RunSequence, ReleaseOrderOnACompleteDocument) {
+    const ToolRun run = dump("parts", "records 1\nGetPartNumber 1 0 \"P\"\n");
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(read_trace(), released_trace("parts", database_path()));
+}
+
+TEST_F(RunSequence, RunFailureReleasesTheObjectsBeforeItsLineAndFreesTheModuleAfter) {
+    stderr_into_trace = true;
+    const ToolRun run = dump("cell", "records 1\nNext 1 -1\n");
+    EXPECT_EQ(run.out, cell_open);
+    EXPECT_EQ(run.status, 9u);
+    EXPECT_EQ(read_trace(),
+              released_trace("cell", database_path(), "read failed: Native getter failed\r\n"));
+}
+
+TEST_F(RunSequence, UnwritableStandardOutputIsNoSuccess) {
+    stdout_target = "Z:\\dev\\full";
+    const ToolRun run = dump("cell", "generate cells 3 2\n");
+    EXPECT_EQ(run.err, "write failed: standard output\r\n");
+    EXPECT_EQ(run.status, 74u);
+    EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
+}
+
+}  // namespace
