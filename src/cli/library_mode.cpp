@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cli/pinned_digests.h"
 #include "records/bodies.h"
 
 namespace {
@@ -16,6 +17,7 @@ const LibraryMode cell_mode = {
     "?Next@EnumCellDBCell@@UAGJKPAHPAK@Z",
     "?Release@EnumCellDBCell@@UAGKXZ",
     "GetName",
+    pinned_cell_library_digest,
     true,
     write_cell_body,
 };
@@ -29,6 +31,7 @@ const LibraryMode parts_mode = {
     "?Next@EnumPartsDBPart@@UAGJKPAHPAK@Z",
     "?Release@EnumPartsDBPart@@UAGKXZ",
     "GetPartNumber",
+    pinned_parts_library_digest,
     false,
     write_part_body,
 };

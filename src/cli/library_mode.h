@@ -12,6 +12,7 @@ struct LibraryMode {
     const char* step_export;
     const char* enumerator_release_export;
     const char* record_name_getter;
+    const char* expected_digest;
     bool writes_base_unit;
     void (*write_body)(const DumpContext& context, int record_id);
 };

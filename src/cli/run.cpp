@@ -11,6 +11,7 @@
 #include "json/output.h"
 #include "vendor/accessors.h"
 #include "vendor/interface.h"
+#include "vendor/library_digest.h"
 #include "vendor/module.h"
 
 namespace {
@@ -121,6 +122,14 @@ ExitStatus run_complib_dump(int argc, const char* const* argv) {
 
     SetDllDirectoryA(directory);
     const std::string library_path = std::string(directory) + mode->library_suffix;
+
+    // The exports are called by their decorated names with a fixed argument
+    // layout: only the validated build of the library may be loaded.
+    if (!verify_library_digest(library_path.c_str(), mode->expected_digest)) {
+        std::fprintf(stderr,
+                     "Unverified DLL ABI: SHA256 does not match the validated EE7.9.5 library.\n");
+        return exit_unverified_library;
+    }
 
     ModuleGuard module(LoadLibraryA(library_path.c_str()));
     if (!module) {

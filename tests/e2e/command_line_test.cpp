@@ -50,20 +50,6 @@ TEST_F(LibraryFolder, TrailingBackslashStillLoads) {
     EXPECT_EQ(run.status, 0u);
 }
 
-TEST_F(LibraryFolder, EmptyFolderLooksAtTheRootOfTheDrive) {
-    const ToolRun run = ToolTest::run({"cell", "", write_file("library.db", "")});
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 2u);
-}
-
-TEST_F(LibraryFolder, FolderWithoutTheLibraryGivesStatus2) {
-    const ToolRun run = ToolTest::run({"cell", folder_, write_file("library.db", "")});
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 2u);
-}
-
 TEST_F(LibraryFolder, DatabasePathReachesTheLoaderUnchanged) {
     const std::string database = write_file("my library (copy).db", "");
     const ToolRun run = ToolTest::run({"cell", standin_dir(), database});

@@ -76,8 +76,8 @@ std::string standin_dir(const std::string& variant) {
     return build_dir() + "\\standin\\" + variant;
 }
 
-std::string tool_path() {
-    return build_dir() + "\\bin\\complib-dump.exe";
+std::string tool_path(const std::string& variant) {
+    return standin_dir(variant) + "\\complib-dump.exe";
 }
 
 std::string read_binary_file(const std::string& path) {
@@ -112,11 +112,12 @@ std::string ToolTest::read_trace() const {
 }
 
 ToolRun ToolTest::run(const std::vector<std::string>& arguments,
-                      const std::vector<std::pair<std::string, std::string>>& environment) {
+                      const std::vector<std::pair<std::string, std::string>>& environment,
+                      const std::string& tool_variant) {
     const std::string out_path = stdout_target.empty() ? folder_ + "\\stdout.bin" : stdout_target;
     const std::string err_path = stderr_into_trace ? trace_path() : folder_ + "\\stderr.bin";
 
-    std::string command_line = quote_argument(tool_path());
+    std::string command_line = quote_argument(tool_path(tool_variant));
     for (const std::string& argument : arguments) {
         command_line += ' ';
         command_line += quote_argument(argument);
@@ -170,5 +171,5 @@ ToolRun ToolTest::dump(const std::string& mode, const std::string& database,
                        const std::string& variant,
                        const std::vector<std::pair<std::string, std::string>>& environment) {
     std::ofstream(database_path(), std::ios::binary) << database;
-    return run({mode, standin_dir(variant), database_path()}, environment);
+    return run({mode, standin_dir(variant), database_path()}, environment, variant);
 }

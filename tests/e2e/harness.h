@@ -18,8 +18,8 @@ struct ToolRun {
 // Windows path of a stand-in library folder, e.g. "full" or a variant's name.
 std::string standin_dir(const std::string& variant = "full");
 
-// Windows path of the tool under test.
-std::string tool_path();
+// Windows path of the tool in a stand-in library folder, pinned to its libraries.
+std::string tool_path(const std::string& variant = "full");
 
 // One test's scratch folder, removed afterwards.
 class ToolTest : public ::testing::Test {
@@ -30,10 +30,12 @@ protected:
     // Writes a file into the scratch folder and gives its Windows path.
     std::string write_file(const std::string& name, const std::string& content);
 
-    // Runs the tool with exactly these arguments. Environment variables given
-    // here (name, value) are set for the child only.
+    // Runs the tool pinned to the stand-ins of `tool_variant` with exactly these
+    // arguments. Environment variables given here (name, value) are set for
+    // the child only.
     ToolRun run(const std::vector<std::string>& arguments,
-                const std::vector<std::pair<std::string, std::string>>& environment = {});
+                const std::vector<std::pair<std::string, std::string>>& environment = {},
+                const std::string& tool_variant = "full");
 
     // Runs "complib-dump MODE <stand-ins of variant> <database>" on a database text.
     ToolRun dump(const std::string& mode, const std::string& database,
