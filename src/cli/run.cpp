@@ -28,7 +28,7 @@ void write_base_unit(const DumpContext& context) {
 
 // The document is complete; a stream that could not take it is no success.
 ExitStatus finish_document() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    if (!flush_output()) {
         std::fprintf(stderr, "write failed: standard output\n");
         return exit_write_failed;
     }
@@ -53,6 +53,7 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
             return finish_document();
         }
         if (++record_count > max_record_count) {
+            flush_output();
             return exit_too_many_records;
         }
 
@@ -139,6 +140,7 @@ ExitStatus run_complib_dump(int argc, const char* const* argv) {
         return dump_library(*mode, module.get(), database_path);
     } catch (const std::exception& failure) {
         // The vendor objects are released by now; the module goes after the message.
+        flush_output();
         std::fprintf(stderr, "read failed: %s\n", failure.what());
         return exit_run_failure;
     }

@@ -2,13 +2,72 @@
 
 #include <windows.h>
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Pieces are small and many; the C runtime's stream gets them in blocks.
+class OutputBuffer {
+public:
+    void write(const char* bytes, size_t count) {
+        if (count > sizeof buffer_ - used_) {
+            hand_on();
+            if (count > sizeof buffer_) {
+                std::fwrite(bytes, 1, count, stdout);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, bytes, count);
+        used_ += count;
+    }
+
+    void write(char byte) {
+        if (used_ == sizeof buffer_) {
+            hand_on();
+        }
+        buffer_[used_++] = byte;
+    }
+
+    void hand_on() {
+        std::fwrite(buffer_, 1, used_, stdout);
+        used_ = 0;
+    }
+
+private:
+    char buffer_[1 << 16];
+    size_t used_ = 0;
+};
+
+OutputBuffer output;
+
+template <typename Integer>
+void write_decimal(Integer value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    output.write(digits, static_cast<size_t>(end - digits));
+}
+
+void write_hex4(unsigned value) {
+    const char digits[] = "0123456789abcdef";
+    const char text[] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15],
+                         digits[(value >> 4) & 15], digits[value & 15]};
+    output.write(text, sizeof text);
+}
+
+bool is_ascii(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string ansi_to_utf8(const char* text) {
     const int wide_count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
@@ -35,33 +94,82 @@ std::string ansi_to_utf8(const char* text) {
     return utf8;
 }
 
+void write_escaped(const char* utf8, size_t length) {
+    output.write('"');
+    size_t unescaped = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            continue;
+        }
+        output.write(utf8 + unescaped, i - unescaped);
+        unescaped = i + 1;
+        output.write('\\');
+        if (byte < 0x20) {
+            output.write('u');
+            write_hex4(byte);
+        } else {
+            output.write(static_cast<char>(byte));
+        }
+    }
+    output.write(utf8 + unescaped, length - unescaped);
+    output.write('"');
+}
+
 }  // namespace
 
 void write_format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    const char* literal = format;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') {
+            continue;
+        }
+        output.write(literal, static_cast<size_t>(p - literal));
+        ++p;
+        if (std::strncmp(p, "ld", 2) == 0) {
+            write_decimal(va_arg(arguments, long));
+            ++p;
+        } else if (std::strncmp(p, "04x", 3) == 0) {
+            write_hex4(va_arg(arguments, unsigned));
+            p += 2;
+        } else if (*p == 'd') {
+            write_decimal(va_arg(arguments, int));
+        } else if (*p == 'u') {
+            write_decimal(va_arg(arguments, unsigned));
+        } else if (*p == 'c') {
+            output.write(static_cast<char>(va_arg(arguments, int)));
+        } else if (*p == 's') {
+            const char* text = va_arg(arguments, const char*);
+            output.write(text, std::strlen(text));
+        } else {
+            throw std::logic_error("unsupported conversion in an output format");
+        }
+        literal = p + 1;
+    }
+    output.write(literal, std::strlen(literal));
     va_end(arguments);
 }
 
 void write_char(char byte) {
-    std::fputc(static_cast<unsigned char>(byte), stdout);
+    output.write(byte);
 }
 
 void write_json_string(const char* text) {
-    const std::string utf8 = (text == nullptr || *text == '\0') ? std::string() : ansi_to_utf8(text);
-    write_char('"');
-    for (const char byte : utf8) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value == '"' || value == '\\') {
-            write_format("\\%c", value);
-        } else if (value < 0x20) {
-            write_format("\\u%04x", value);
-        } else {
-            write_char(byte);
-        }
+    if (text == nullptr || *text == '\0') {
+        write_escaped("", 0);
+        return;
     }
-    write_char('"');
+    // Every ANSI code page agrees with ASCII on its 128 characters, so such a
+    // text is its own UTF-8 and decodes in any of them.
+    const size_t length = std::strlen(text);
+    if (is_ascii(text, length)) {
+        write_escaped(text, length);
+        return;
+    }
+    const std::string utf8 = ansi_to_utf8(text);
+    write_escaped(utf8.data(), utf8.size());
 }
 
 void write_hr_value_field(const char* key, long result, const char* text) {
@@ -74,4 +182,9 @@ void write_hr_value_field(const char* key, long result, const char* text) {
         write_json_string(text);
     }
     write_char('}');
+}
+
+bool flush_output() {
+    output.hand_on();
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }

@@ -1,5 +1,6 @@
 // Everything the tool writes goes through these. Standard output carries the
-// document; each piece is written as it is produced.
+// document; each piece is handed on as it is produced, through a buffer in
+// front of the C runtime's stream.
 #pragma once
 
 #if defined(__GNUC__)
@@ -9,7 +10,8 @@
 #define COMPLIB_PRINTF_FORMAT(format_index, first_argument)
 #endif
 
-// Formatted print to standard output.
+// Formatted print to standard output, with printf's meaning for the
+// conversions the document uses: %d, %ld, %u, %s, %c and %04x.
 void write_format(const char* format, ...) COMPLIB_PRINTF_FORMAT(1, 2);
 
 // One byte to standard output, unchanged.
@@ -22,3 +24,7 @@ void write_json_string(const char* text);
 
 // ,"key":{"hr":result,"value":text} with null for a negative result.
 void write_hr_value_field(const char* key, long result, const char* text);
+
+// Hands everything written so far to standard output and flushes it. False
+// when the stream reports a write error.
+bool flush_output();

@@ -21,14 +21,14 @@ std::string capture_stdout(const std::function<void()>& write) {
     _dup2(_fileno(capture), 1);
     try {
         write();
+        flush_output();
     } catch (...) {
-        std::fflush(stdout);
+        flush_output();
         _dup2(saved, 1);
         _close(saved);
         std::fclose(capture);
         throw;
     }
-    std::fflush(stdout);
     _dup2(saved, 1);
     _close(saved);
     std::string written;
