@@ -23,7 +23,10 @@ void write_base_unit(const DumpContext& context) {
     const auto get_base_unit = require_export_as<UnitGetterFn>(context.module, base_unit_export);
     int code = -1;
     const NativeResult result = get_base_unit(context.database, &code);
-    write_format(",\"base_unit_hr\":%ld,\"base_unit_code\":%d", result, code);
+    write_text(",\"base_unit_hr\":");
+    write_number(result);
+    write_text(",\"base_unit_code\":");
+    write_number(code);
 }
 
 // The document is complete; a stream that could not take it is no success.
@@ -37,11 +40,13 @@ ExitStatus finish_document() {
 
 ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, void* enumerator,
                         StepFn step, TextGetterFn record_name) {
-    write_format("{\"mode\":\"%s\"", mode.word);
+    write_text("{\"mode\":\"");
+    write_text(mode.word);
+    write_char('"');
     if (mode.writes_base_unit) {
         write_base_unit(context);
     }
-    write_format(",\"records\":[");
+    write_text(",\"records\":[");
 
     unsigned record_count = 0;
     for (;;) {
@@ -49,7 +54,9 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
         unsigned long fetched = 0;
         require_success(step(enumerator, 1, &id, &fetched));
         if (fetched == 0) {
-            write_format("],\"count\":%u}\n", record_count);
+            write_text("],\"count\":");
+            write_number(record_count);
+            write_text("}\n");
             return finish_document();
         }
         if (++record_count > max_record_count) {
@@ -62,7 +69,9 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
         if (record_count > 1) {
             write_char(',');
         }
-        write_format("{\"id\":%d,\"name\":", id);
+        write_text("{\"id\":");
+        write_number(id);
+        write_text(",\"name\":");
         write_json_string(name);
         mode.write_body(context, id);
         write_char('}');

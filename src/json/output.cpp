@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -118,38 +117,20 @@ void write_escaped(const char* utf8, size_t length) {
 
 }  // namespace
 
-void write_format(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    const char* literal = format;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%') {
-            continue;
-        }
-        output.write(literal, static_cast<size_t>(p - literal));
-        ++p;
-        if (std::strncmp(p, "ld", 2) == 0) {
-            write_decimal(va_arg(arguments, long));
-            ++p;
-        } else if (std::strncmp(p, "04x", 3) == 0) {
-            write_hex4(va_arg(arguments, unsigned));
-            p += 2;
-        } else if (*p == 'd') {
-            write_decimal(va_arg(arguments, int));
-        } else if (*p == 'u') {
-            write_decimal(va_arg(arguments, unsigned));
-        } else if (*p == 'c') {
-            output.write(static_cast<char>(va_arg(arguments, int)));
-        } else if (*p == 's') {
-            const char* text = va_arg(arguments, const char*);
-            output.write(text, std::strlen(text));
-        } else {
-            throw std::logic_error("unsupported conversion in an output format");
-        }
-        literal = p + 1;
-    }
-    output.write(literal, std::strlen(literal));
-    va_end(arguments);
+void write_bytes(const char* bytes, std::size_t count) {
+    output.write(bytes, count);
+}
+
+void write_number(int value) {
+    write_decimal(value);
+}
+
+void write_number(long value) {
+    write_decimal(value);
+}
+
+void write_number(unsigned value) {
+    write_decimal(value);
 }
 
 void write_char(char byte) {
@@ -175,9 +156,11 @@ void write_json_string(const char* text) {
 void write_hr_value_field(const char* key, long result, const char* text) {
     write_char(',');
     write_json_string(key);
-    write_format(":{\"hr\":%ld,\"value\":", result);
+    write_text(":{\"hr\":");
+    write_number(result);
+    write_text(",\"value\":");
     if (result < 0) {
-        write_format("null");
+        write_text("null");
     } else {
         write_json_string(text);
     }

@@ -3,19 +3,24 @@
 // front of the C runtime's stream.
 #pragma once
 
-#if defined(__GNUC__)
-#define COMPLIB_PRINTF_FORMAT(format_index, first_argument) \
-    __attribute__((format(printf, format_index, first_argument)))
-#else
-#define COMPLIB_PRINTF_FORMAT(format_index, first_argument)
-#endif
+#include <cstddef>
+#include <cstring>
 
-// Formatted print to standard output, with printf's meaning for the
-// conversions the document uses: %d, %ld, %u, %s, %c and %04x.
-void write_format(const char* format, ...) COMPLIB_PRINTF_FORMAT(1, 2);
+void write_bytes(const char* bytes, std::size_t count);
 
-// One byte to standard output, unchanged.
+// A fixed piece of the document, as it stands.
+inline void write_text(const char* piece) {
+    write_bytes(piece, std::strlen(piece));
+}
+
+// One byte, unchanged.
 void write_char(char byte);
+
+// Numbers in signed or unsigned decimal, with no sign for positive values,
+// no padding and no grouping.
+void write_number(int value);
+void write_number(long value);
+void write_number(unsigned value);
 
 // A vendor text (ANSI code page, may be null) as one JSON string in UTF-8.
 // Converts the whole text before writing, so it writes all or nothing; a

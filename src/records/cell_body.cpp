@@ -7,7 +7,8 @@
 namespace {
 
 void write_pin(const DumpContext& context, int pin_id) {
-    write_format("{\"id\":%d", pin_id);
+    write_text("{\"id\":");
+    write_number(pin_id);
     write_getter_field(context.module, context.database, pin_id,
                        "?GetPinName@CellDB@@UAGJHPAPBD@Z", "name");
     write_getter_field(context.module, context.database, pin_id,
@@ -23,12 +24,21 @@ void write_pin(const DumpContext& context, int pin_id) {
         require_export_as<IntGetterFn>(context.module, "?GetPinRotation@CellDB@@UAGJHPAH@Z");
     const NativeResult rotation_result = get_rotation(context.database, pin_id, &rotation);
 
-    write_format(",\"location_hr\":%ld,\"rotation_hr\":%ld,\"rotation_raw\":%d,\"xy_raw\":",
-                 location_result, rotation_result, rotation);
+    write_text(",\"location_hr\":");
+    write_number(location_result);
+    write_text(",\"rotation_hr\":");
+    write_number(rotation_result);
+    write_text(",\"rotation_raw\":");
+    write_number(rotation);
+    write_text(",\"xy_raw\":");
     if (location_result >= 0 && location != nullptr) {
-        write_format("[%d,%d]", location[0], location[1]);
+        write_char('[');
+        write_number(location[0]);
+        write_char(',');
+        write_number(location[1]);
+        write_char(']');
     } else {
-        write_format("null");
+        write_text("null");
     }
     write_char('}');
 }
@@ -40,7 +50,7 @@ void write_cell_body(const DumpContext& context, int cell_id) {
                        "?GetDescription@CellDB@@UAGJHPAPBD@Z", "description");
     const IdList pins =
         fetch_id_list(context.module, context.database, cell_id, "?GetPins@CellDB@@UAGJHPAPBHPAH@Z");
-    write_format(",\"pins\":[");
+    write_text(",\"pins\":[");
     ElementSeparator separator;
     for (const int pin_id : pins) {
         separator.next();

@@ -19,8 +19,12 @@ void write_properties(const DumpContext& context, int part_id) {
 
         // The comma only once the property is known to be there.
         separator.next();
-        write_format("{\"property_id\":%d,\"registry_id\":%d,\"value_id\":%d", property_id,
-                     registry_id, value_id);
+        write_text("{\"property_id\":");
+        write_number(property_id);
+        write_text(",\"registry_id\":");
+        write_number(registry_id);
+        write_text(",\"value_id\":");
+        write_number(value_id);
         write_getter_field(context.module, context.database, registry_id,
                            "?GetPrpName@PartsDB@@UAGJHPAPBD@Z", "name");
         write_getter_field(context.module, context.database, value_id,
@@ -35,14 +39,19 @@ void write_symbol_pins(const DumpContext& context, int symbol_id) {
                                       "?GetSymPinList@PartsDB@@UAGJHPAPBHPAH@Z");
     for (const int pin_id : pins) {
         separator.next();
-        write_format("{\"id\":%d", pin_id);
+        write_text("{\"id\":");
+        write_number(pin_id);
         write_getter_field(context.module, context.database, pin_id,
                            "?GetSymPinName@PartsDB@@UAGJHPAPBD@Z", "name");
         int ordinal = -1;
         const auto get_ordinal =
             require_export_as<IntGetterFn>(context.module, "?GetSymPinOrdinal@PartsDB@@UAGJHPAH@Z");
         const NativeResult result = get_ordinal(context.database, pin_id, &ordinal);
-        write_format(",\"ordinal_hr\":%ld,\"ordinal\":%d}", result, ordinal);
+        write_text(",\"ordinal_hr\":");
+        write_number(result);
+        write_text(",\"ordinal\":");
+        write_number(ordinal);
+        write_char('}');
     }
 }
 
@@ -52,12 +61,13 @@ void write_symbols(const DumpContext& context, int part_id) {
                                          "?GetSymDfnList@PartsDB@@UAGJHPAPBHPAH@Z");
     for (const int symbol_id : symbols) {
         separator.next();
-        write_format("{\"id\":%d", symbol_id);
+        write_text("{\"id\":");
+        write_number(symbol_id);
         write_getter_field(context.module, context.database, symbol_id,
                            "?GetSymDfnName@PartsDB@@UAGJHPAPBD@Z", "name");
-        write_format(",\"pins\":[");
+        write_text(",\"pins\":[");
         write_symbol_pins(context, symbol_id);
-        write_format("]}");
+        write_text("]}");
     }
 }
 
@@ -72,9 +82,9 @@ void write_part_body(const DumpContext& context, int part_id) {
                        "?GetTopCellName@PartsDB@@UAGJHPAPBD@Z", "top_cell_name");
     write_getter_field(context.module, context.database, part_id,
                        "?GetBottomCellName@PartsDB@@UAGJHPAPBD@Z", "bottom_cell_name");
-    write_format(",\"properties\":[");
+    write_text(",\"properties\":[");
     write_properties(context, part_id);
-    write_format("],\"symbols\":[");
+    write_text("],\"symbols\":[");
     write_symbols(context, part_id);
     write_char(']');
 }
