@@ -3,9 +3,13 @@
 #
 # Links complib-dump.exe into <dir>, pinned to the given library builds: each
 # is a library file, whose SHA-256 is taken when the tool is built, or its
-# digest. Every pinned build links the same compiled code; only the digest
-# constants differ.
+# digest. Every pinned build links the same compiled code and carries the
+# version resource; only the digest constants differ.
 set(complib_pinned_digests_script ${CMAKE_CURRENT_LIST_DIR}/write_pinned_digests.cmake)
+
+enable_language(RC)
+set(complib_version_resource ${CMAKE_BINARY_DIR}/version.rc)
+configure_file(${PROJECT_SOURCE_DIR}/src/cli/version.rc.in ${complib_version_resource} @ONLY)
 
 function(complib_add_pinned_tool target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY;CELL;PARTS" "DEPENDS")
@@ -16,7 +20,7 @@ function(complib_add_pinned_tool target)
         DEPENDS ${complib_pinned_digests_script} ${arg_DEPENDS}
         COMMENT "Pinning ${target} to its library digests"
         VERBATIM)
-    add_executable(${target} ${source})
+    add_executable(${target} ${source} ${complib_version_resource})
     target_link_libraries(${target} PRIVATE complib_entry complib_core)
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME complib-dump

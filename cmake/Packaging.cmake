@@ -1,0 +1,37 @@
+# The Windows release. `cmake --install` puts the tool, its README, the
+# CHANGELOG and the document's schema into the prefix; `cpack` makes two ZIPs,
+# both holding the folder complib-dump-<version>-win32:
+#
+#   complib-dump-<version>-win32.zip           what `cmake --install` installs
+#   complib-dump-<version>-win32-standins.zip  standins/ in that folder: the
+#       stand-in libraries with a complib-dump.exe pinned to them, their
+#       database format and the sample libraries, for testing scripts on a
+#       machine without the design system
+#
+# A plain `cmake --install` leaves the stand-ins out; `--component standins`
+# installs them.
+install(TARGETS complib-dump RUNTIME DESTINATION . COMPONENT tool)
+install(FILES README.md CHANGELOG.md schema/complib-dump.schema.json
+    DESTINATION . COMPONENT tool)
+
+set(standins_folder standins)
+install(TARGETS complib-dump-standin RUNTIME DESTINATION ${standins_folder}
+    COMPONENT standins EXCLUDE_FROM_ALL)
+install(FILES $<TARGET_FILE:standin_full_CellDB40> $<TARGET_FILE:standin_full_PartsDB40>
+        standin/README.md
+    DESTINATION ${standins_folder} COMPONENT standins EXCLUDE_FROM_ALL)
+install(FILES examples/sample-cells.db examples/sample-parts.db
+    DESTINATION ${standins_folder}/examples COMPONENT standins EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_SYSTEM_NAME win32)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_COMPONENTS_ALL tool standins)
+set(CPACK_ARCHIVE_TOOL_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+set(CPACK_ARCHIVE_STANDINS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-standins)
+include(CPack)

@@ -1,0 +1,59 @@
+"""Runs complib-dump.exe under Wine, and reads the code blocks of the README."""
+
+import os
+import subprocess
+from pathlib import Path
+
+
+def wine_environment():
+    environment = dict(os.environ)
+    environment.setdefault("WINEPREFIX", str(Path.home() / ".wine-complib-dump"))
+    environment.setdefault("WINEDEBUG", "-all")
+    return environment
+
+
+def windows_paths(*paths):
+    """The Windows form of each Unix path, as the tool under Wine takes them."""
+    converted = subprocess.run(["winepath", "-w", *map(str, paths)], capture_output=True,
+                               text=True, check=True, env=wine_environment())
+    return converted.stdout.splitlines()
+
+
+def run_tool(wine_run, tool, mode, library_dir, database, cwd=None):
+    """One run of the tool; library_dir and database are given as they are."""
+    return subprocess.run([wine_run, str(tool), mode, library_dir, database], capture_output=True,
+                          cwd=cwd, env=wine_environment(), timeout=120)
+
+
+def dump(wine_run, tool, mode, library_dir, database):
+    """The document of a run that must succeed, as text without its line end."""
+    library_dir, database = windows_paths(library_dir, database)
+    run = run_tool(wine_run, tool, mode, library_dir, database)
+    if run.returncode != 0 or run.stderr:
+        raise AssertionError(f"{mode} {database}: status {run.returncode}, "
+                             f"standard error {run.stderr!r}")
+    if not run.stdout.endswith(b"}\r\n") or run.stdout.count(b"\n") != 1:
+        raise AssertionError(f"{mode} {database}: not one line ended by CR LF")
+    return run.stdout[:-2].decode("utf-8")
+
+
+def code_blocks(markdown, section):
+    """(info string, text) of each fenced block under the "## <section>" heading."""
+    blocks = []
+    in_section = False
+    fence = None
+    for line in markdown.splitlines(keepends=True):
+        if fence is not None:
+            if line.strip() == "```":
+                if in_section:
+                    blocks.append(fence)
+                fence = None
+            else:
+                fence = (fence[0], fence[1] + line)
+        elif line.startswith("```"):
+            fence = (line[3:].strip(), "")
+        elif line.startswith("## "):
+            in_section = line[3:].strip() == section
+    if not blocks:
+        raise AssertionError(f"no code blocks under '## {section}'")
+    return blocks
