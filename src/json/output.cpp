@@ -59,15 +59,6 @@ void write_hex4(unsigned value) {
     output.write(text, sizeof text);
 }
 
-bool is_ascii(const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string ansi_to_utf8(const char* text) {
     const int wide_count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
     if (wide_count == 0) {
@@ -138,15 +129,17 @@ void write_char(char byte) {
 }
 
 void write_json_string(const char* text) {
-    if (text == nullptr || *text == '\0') {
-        write_escaped("", 0);
-        return;
+    if (text == nullptr) {
+        text = "";
     }
-    // Every ANSI code page agrees with ASCII on its 128 characters, so such a
-    // text is its own UTF-8 and decodes in any of them.
-    const size_t length = std::strlen(text);
-    if (is_ascii(text, length)) {
-        write_escaped(text, length);
+    // Every ANSI code page agrees with ASCII on its 128 characters, so an
+    // ASCII text is its own UTF-8 and decodes in any of them.
+    const char* end = text;
+    while (static_cast<unsigned char>(*end) - 1u < 0x7fu) {
+        ++end;
+    }
+    if (*end == '\0') {
+        write_escaped(text, static_cast<size_t>(end - text));
         return;
     }
     const std::string utf8 = ansi_to_utf8(text);
