@@ -11,52 +11,18 @@
 
 namespace {
 
-// Pieces are small and many; the C runtime's stream gets them in blocks.
-class OutputBuffer {
-public:
-    void write(const char* bytes, size_t count) {
-        if (count > sizeof buffer_ - used_) {
-            hand_on();
-            if (count > sizeof buffer_) {
-                std::fwrite(bytes, 1, count, stdout);
-                return;
-            }
-        }
-        std::memcpy(buffer_ + used_, bytes, count);
-        used_ += count;
-    }
-
-    void write(char byte) {
-        if (used_ == sizeof buffer_) {
-            hand_on();
-        }
-        buffer_[used_++] = byte;
-    }
-
-    void hand_on() {
-        std::fwrite(buffer_, 1, used_, stdout);
-        used_ = 0;
-    }
-
-private:
-    char buffer_[1 << 16];
-    size_t used_ = 0;
-};
-
-OutputBuffer output;
-
 template <typename Integer>
 void write_decimal(Integer value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    output.write(digits, static_cast<size_t>(end - digits));
+    write_bytes(digits, static_cast<size_t>(end - digits));
 }
 
 void write_hex4(unsigned value) {
     const char digits[] = "0123456789abcdef";
     const char text[] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15],
                          digits[(value >> 4) & 15], digits[value & 15]};
-    output.write(text, sizeof text);
+    write_bytes(text, sizeof text);
 }
 
 std::string ansi_to_utf8(const char* text) {
@@ -85,31 +51,38 @@ std::string ansi_to_utf8(const char* text) {
 }
 
 void write_escaped(const char* utf8, size_t length) {
-    output.write('"');
+    write_char('"');
     size_t unescaped = 0;
     for (size_t i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte >= 0x20 && byte != '"' && byte != '\\') {
             continue;
         }
-        output.write(utf8 + unescaped, i - unescaped);
+        write_bytes(utf8 + unescaped, i - unescaped);
         unescaped = i + 1;
-        output.write('\\');
+        write_char('\\');
         if (byte < 0x20) {
-            output.write('u');
+            write_char('u');
             write_hex4(byte);
         } else {
-            output.write(static_cast<char>(byte));
+            write_char(static_cast<char>(byte));
         }
     }
-    output.write(utf8 + unescaped, length - unescaped);
-    output.write('"');
+    write_bytes(utf8 + unescaped, length - unescaped);
+    write_char('"');
 }
 
 }  // namespace
 
-void write_bytes(const char* bytes, std::size_t count) {
-    output.write(bytes, count);
+void output_buffer::hand_on(const char* rest, std::size_t count) {
+    std::fwrite(bytes, 1, used, stdout);
+    used = 0;
+    if (count > sizeof bytes) {
+        std::fwrite(rest, 1, count, stdout);
+    } else {
+        std::memcpy(bytes, rest, count);
+        used = count;
+    }
 }
 
 void write_number(int value) {
@@ -122,10 +95,6 @@ void write_number(long value) {
 
 void write_number(unsigned value) {
     write_decimal(value);
-}
-
-void write_char(char byte) {
-    output.write(byte);
 }
 
 void write_json_string(const char* text) {
@@ -161,6 +130,6 @@ void write_hr_value_field(const char* key, long result, const char* text) {
 }
 
 bool flush_output() {
-    output.hand_on();
+    output_buffer::hand_on(nullptr, 0);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }

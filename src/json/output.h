@@ -6,7 +6,28 @@
 #include <cstddef>
 #include <cstring>
 
-void write_bytes(const char* bytes, std::size_t count);
+// The document's pieces are small and many: they gather in this buffer and
+// reach the C runtime's stream in blocks. Inline, so that a fixed piece costs
+// a copy and no call.
+namespace output_buffer {
+
+inline char bytes[1 << 16];
+inline std::size_t used = 0;
+
+// Hands the buffer to standard output, then `count` bytes that did not fit.
+void hand_on(const char* rest, std::size_t count);
+
+}  // namespace output_buffer
+
+inline void write_bytes(const char* bytes, std::size_t count) {
+    using namespace output_buffer;
+    if (count > sizeof output_buffer::bytes - used) {
+        hand_on(bytes, count);
+        return;
+    }
+    std::memcpy(output_buffer::bytes + used, bytes, count);
+    used += count;
+}
 
 // A fixed piece of the document, as it stands.
 inline void write_text(const char* piece) {
@@ -14,7 +35,9 @@ inline void write_text(const char* piece) {
 }
 
 // One byte, unchanged.
-void write_char(char byte);
+inline void write_char(char byte) {
+    write_bytes(&byte, 1);
+}
 
 // Numbers in signed or unsigned decimal, with no sign for positive values,
 // no padding and no grouping.
