@@ -19,14 +19,13 @@ void hand_on(const char* rest, std::size_t count);
 
 }  // namespace output_buffer
 
-inline void write_bytes(const char* bytes, std::size_t count) {
-    using namespace output_buffer;
-    if (count > sizeof output_buffer::bytes - used) {
-        hand_on(bytes, count);
+inline void write_bytes(const char* piece, std::size_t count) {
+    if (count > sizeof output_buffer::bytes - output_buffer::used) {
+        output_buffer::hand_on(piece, count);
         return;
     }
-    std::memcpy(output_buffer::bytes + used, bytes, count);
-    used += count;
+    std::memcpy(output_buffer::bytes + output_buffer::used, piece, count);
+    output_buffer::used += count;
 }
 
 // A fixed piece of the document, as it stands.
