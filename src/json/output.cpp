@@ -79,7 +79,7 @@ void output_buffer::hand_on(const char* rest, std::size_t count) {
     used = 0;
     if (count > sizeof bytes) {
         std::fwrite(rest, 1, count, stdout);
-    } else {
+    } else if (count != 0) {
         std::memcpy(bytes, rest, count);
         used = count;
     }
