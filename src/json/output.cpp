@@ -1,5 +1,7 @@
 #include "json/output.h"
 
+#include "json/block_writer.h"
+
 #include <windows.h>
 
 #include <charconv>
@@ -10,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+BlockWriter writer;
 
 template <typename Integer>
 void write_decimal(Integer value) {
@@ -75,12 +79,17 @@ void write_escaped(const char* utf8, size_t length) {
 }  // namespace
 
 void output_buffer::hand_on(const char* rest, std::size_t count) {
-    std::fwrite(bytes, 1, used, stdout);
-    used = 0;
-    if (count > sizeof bytes) {
-        std::fwrite(rest, 1, count, stdout);
+    if (used != 0) {
+        writer.hand_over(block, used);
+        block = block == blocks[0] ? blocks[1] : blocks[0];
+        used = 0;
+    }
+    if (count > block_size) {
+        // Written from where it stands, so it is written before the caller goes on.
+        writer.hand_over(rest, count);
+        writer.wait();
     } else if (count != 0) {
-        std::memcpy(bytes, rest, count);
+        std::memcpy(block, rest, count);
         used = count;
     }
 }
@@ -130,6 +139,10 @@ void write_hr_value_field(const char* key, long result, const char* text) {
 }
 
 bool flush_output() {
-    output_buffer::hand_on(nullptr, 0);
+    // The last block is written here: a document that fits in one block
+    // starts no thread.
+    writer.finish();
+    std::fwrite(output_buffer::block, 1, output_buffer::used, stdout);
+    output_buffer::used = 0;
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }

@@ -6,25 +6,27 @@
 #include <cstddef>
 #include <cstring>
 
-// The document's pieces are small and many: they gather in this buffer and
-// reach the C runtime's stream in blocks. Inline, so that a fixed piece costs
-// a copy and no call.
+// The document's pieces are small and many: they gather in a block, and full
+// blocks reach the C runtime's stream while the next one fills. Inline, so
+// that a fixed piece costs a copy and no call.
 namespace output_buffer {
 
-inline char bytes[1 << 16];
+inline constexpr std::size_t block_size = std::size_t{1} << 18;
+inline char blocks[2][block_size];
+inline char* block = blocks[0];
 inline std::size_t used = 0;
 
-// Hands the buffer to standard output, then `count` bytes that did not fit.
+// Hands the block on to standard output, then `count` bytes that did not fit.
 void hand_on(const char* rest, std::size_t count);
 
 }  // namespace output_buffer
 
 inline void write_bytes(const char* piece, std::size_t count) {
-    if (count > sizeof output_buffer::bytes - output_buffer::used) {
+    if (count > output_buffer::block_size - output_buffer::used) {
         output_buffer::hand_on(piece, count);
         return;
     }
-    std::memcpy(output_buffer::bytes + output_buffer::used, piece, count);
+    std::memcpy(output_buffer::block + output_buffer::used, piece, count);
     output_buffer::used += count;
 }
 

@@ -1,5 +1,6 @@
 // The run from the command line to the last record: frame, records, limits,
 // statuses and the order in which the vendor objects are released.
+#include <cstdio>
 #include <string>
 
 #include "documents.h"
@@ -95,6 +96,20 @@ TEST_F(RunSequence, OneRecordAboveTheLimitLeavesTheDocumentOpen) {
     EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
 }
 
+// Some megabytes in, past many of the output's blocks: what was written
+// before the failure reaches the stream whole and in order.
+TEST_F(RunSequence, LateFailureKeepsEveryRecordBeforeIt) {
+    const ToolRun run = dump("cell", "generate cells 60000 0\nGetName 59000 -1 \"X\"\n");
+    std::string expected = cell_open;
+    for (int id = 1; id < 59000; ++id) {
+        expected += (id > 1 ? "," : "") + generated_cell(id);
+    }
+    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
+                                     << expected.size();
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+}
+
 TEST_F(RunSequence, FailingFirstStepEndsAfterTheRecordsBracket) {
     const ToolRun run = dump("cell", "records 1\nNext 1 -2147467259\n");
     EXPECT_EQ(run.out, cell_open);
@@ -187,12 +202,18 @@ TEST_F(RunSequence, RunFailureReleasesTheObjectsBeforeItsLineAndFreesTheModuleAf
               released_trace("cell", database_path(), "read failed: Native getter failed\r\n"));
 }
 
+// A small document is written at the end of the run, a large one mostly
+// while the records are still being read.
 TEST_F(RunSequence, UnwritableStandardOutputIsNoSuccess) {
-    stdout_target = "Z:\\dev\\full";
-    const ToolRun run = dump("cell", "generate cells 3 2\n");
-    EXPECT_EQ(run.err, "write failed: standard output\r\n");
-    EXPECT_EQ(run.status, 74u);
-    EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
+    for (const char* library : {"generate cells 3 2\n", "generate cells 20000 5\n"}) {
+        SCOPED_TRACE(library);
+        std::remove(trace_path().c_str());
+        stdout_target = "Z:\\dev\\full";
+        const ToolRun run = dump("cell", library);
+        EXPECT_EQ(run.err, "write failed: standard output\r\n");
+        EXPECT_EQ(run.status, 74u);
+        EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
+    }
 }
 
 }  // namespace
