@@ -110,6 +110,28 @@ TEST_F(RunSequence, LateFailureKeepsEveryRecordBeforeIt) {
     EXPECT_EQ(run.status, 9u);
 }
 
+// Names longer than the output's blocks, one before any block is full and
+// one while full blocks are being written, each in its place.
+TEST_F(RunSequence, NamesLongerThanAnOutputBlockKeepTheirPlace) {
+    const std::string first(300000, 'a');
+    const std::string second(700000, 'b');
+    const ToolRun run = dump("cell", "generate cells 8000 0\nGetName 1 0 \"" + first +
+                                         "\"\nGetName 7000 0 \"" + second + "\"\n");
+    std::string expected = cell_open;
+    for (int id = 1; id <= 8000; ++id) {
+        std::string record = generated_cell(id);
+        if (id == 1 || id == 7000) {
+            const std::string name = "\"C" + std::to_string(id) + "\"";
+            record.replace(record.find(name), name.size(), "\"" + (id == 1 ? first : second) + "\"");
+        }
+        expected += (id > 1 ? "," : "") + record;
+    }
+    expected += closing(8000);
+    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
+                                     << expected.size();
+    EXPECT_EQ(run.status, 0u);
+}
+
 TEST_F(RunSequence, FailingFirstStepEndsAfterTheRecordsBracket) {
     const ToolRun run = dump("cell", "records 1\nNext 1 -2147467259\n");
     EXPECT_EQ(run.out, cell_open);
