@@ -16,7 +16,7 @@ public:
 
     // Writes `count` bytes after every block handed over before. Returns once
     // the block before it is written: the caller leaves this block untouched
-    // until the next hand_over or finish returns. Without a thread, the block
+    // until the next hand_over, wait or finish returns. Without a thread, it
     // is written here.
     void hand_over(const char* block, std::size_t count);
 

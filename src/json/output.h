@@ -1,5 +1,5 @@
 // Everything the tool writes goes through these. Standard output carries the
-// document; each piece is handed on as it is produced, through a buffer in
+// document; each piece is handed on as it is produced, through blocks in
 // front of the C runtime's stream.
 #pragma once
 
