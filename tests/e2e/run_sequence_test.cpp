@@ -28,6 +28,15 @@ std::string generated_cell(int id) {
            R"("},"pins":[]})";
 }
 
+// Cells 1..count of a generated library, comma-separated.
+std::string generated_cells(int count) {
+    std::string cells;
+    for (int id = 1; id <= count; ++id) {
+        cells += (id > 1 ? "," : "") + generated_cell(id);
+    }
+    return cells;
+}
+
 using RunSequence = ToolTest;
 
 TEST_F(RunSequence, EmptyLibraryInBothModes) {
@@ -73,11 +82,7 @@ GetName 6 0 ""
 
 TEST_F(RunSequence, ExactlyTheRecordLimitGivesACompleteDocument) {
     const ToolRun run = dump("cell", "generate cells 100000 0\n");
-    std::string expected = cell_open;
-    for (int id = 1; id <= 100000; ++id) {
-        expected += (id > 1 ? "," : "") + generated_cell(id);
-    }
-    expected += closing(100000);
+    const std::string expected = cell_open + generated_cells(100000) + closing(100000);
     EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
                                      << expected.size();
     EXPECT_EQ(run.status, 0u);
@@ -85,10 +90,7 @@ TEST_F(RunSequence, ExactlyTheRecordLimitGivesACompleteDocument) {
 
 TEST_F(RunSequence, OneRecordAboveTheLimitLeavesTheDocumentOpen) {
     const ToolRun run = dump("cell", "generate cells 100001 0\n");
-    std::string expected = cell_open;
-    for (int id = 1; id <= 100000; ++id) {
-        expected += (id > 1 ? "," : "") + generated_cell(id);
-    }
+    const std::string expected = cell_open + generated_cells(100000);
     EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
                                      << expected.size();
     EXPECT_EQ(run.err, "");
@@ -100,10 +102,7 @@ TEST_F(RunSequence, OneRecordAboveTheLimitLeavesTheDocumentOpen) {
 // before the failure reaches the stream whole and in order.
 TEST_F(RunSequence, LateFailureKeepsEveryRecordBeforeIt) {
     const ToolRun run = dump("cell", "generate cells 60000 0\nGetName 59000 -1 \"X\"\n");
-    std::string expected = cell_open;
-    for (int id = 1; id < 59000; ++id) {
-        expected += (id > 1 ? "," : "") + generated_cell(id);
-    }
+    const std::string expected = cell_open + generated_cells(58999);
     EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
                                      << expected.size();
     EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
