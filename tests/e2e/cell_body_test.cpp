@@ -99,8 +99,7 @@ TEST_F(CellBody, ListOfExactlyTheLimitIsWrittenWhole) {
         expected += (pin > 1 ? "," : "") + bare_pin(pin);
     }
     expected += "]}" + closing(1);
-    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
-                                     << expected.size();
+    EXPECT_TRUE(same_document(run.out, expected));
     EXPECT_EQ(run.status, 0u);
 }
 

@@ -1,6 +1,7 @@
 // Pieces of the documents and traces that many tests expect.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "harness.h"
@@ -9,6 +10,20 @@
 inline const std::string cell_open =
     R"({"mode":"cell","base_unit_hr":0,"base_unit_code":1,"records":[)";
 inline const std::string parts_open = R"({"mode":"parts","records":[)";
+
+// Compares documents too large to print: on a difference, says where.
+inline ::testing::AssertionResult same_document(const std::string& out,
+                                                const std::string& expected) {
+    if (out == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < out.size() && at < expected.size() && out[at] == expected[at]) {
+        ++at;
+    }
+    return ::testing::AssertionFailure() << "output differs from byte " << at << "; size "
+                                         << out.size() << " of " << expected.size();
+}
 
 inline std::string closing(unsigned count) {
     return "],\"count\":" + std::to_string(count) + "}" + crlf;

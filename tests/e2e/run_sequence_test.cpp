@@ -83,16 +83,14 @@ GetName 6 0 ""
 TEST_F(RunSequence, ExactlyTheRecordLimitGivesACompleteDocument) {
     const ToolRun run = dump("cell", "generate cells 100000 0\n");
     const std::string expected = cell_open + generated_cells(100000) + closing(100000);
-    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
-                                     << expected.size();
+    EXPECT_TRUE(same_document(run.out, expected));
     EXPECT_EQ(run.status, 0u);
 }
 
 TEST_F(RunSequence, OneRecordAboveTheLimitLeavesTheDocumentOpen) {
     const ToolRun run = dump("cell", "generate cells 100001 0\n");
     const std::string expected = cell_open + generated_cells(100000);
-    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
-                                     << expected.size();
+    EXPECT_TRUE(same_document(run.out, expected));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 6u);
     EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
@@ -103,8 +101,7 @@ TEST_F(RunSequence, OneRecordAboveTheLimitLeavesTheDocumentOpen) {
 TEST_F(RunSequence, LateFailureKeepsEveryRecordBeforeIt) {
     const ToolRun run = dump("cell", "generate cells 60000 0\nGetName 59000 -1 \"X\"\n");
     const std::string expected = cell_open + generated_cells(58999);
-    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
-                                     << expected.size();
+    EXPECT_TRUE(same_document(run.out, expected));
     EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
     EXPECT_EQ(run.status, 9u);
 }
@@ -126,8 +123,7 @@ TEST_F(RunSequence, NamesLongerThanAnOutputBlockKeepTheirPlace) {
         expected += (id > 1 ? "," : "") + record;
     }
     expected += closing(8000);
-    EXPECT_TRUE(run.out == expected) << "output differs; size " << run.out.size() << " of "
-                                     << expected.size();
+    EXPECT_TRUE(same_document(run.out, expected));
     EXPECT_EQ(run.status, 0u);
 }
 
