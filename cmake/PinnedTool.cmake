@@ -22,7 +22,8 @@ function(complib_add_pinned_tool target)
         VERBATIM)
     add_executable(${target} ${source} ${complib_version_resource})
     target_link_libraries(${target} PRIVATE complib_entry complib_core)
+    # $<0:> keeps multi-config generators from adding a configuration folder.
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME complib-dump
-        RUNTIME_OUTPUT_DIRECTORY ${arg_DIRECTORY})
+        RUNTIME_OUTPUT_DIRECTORY "${arg_DIRECTORY}$<0:>")
 endfunction()

@@ -1,7 +1,7 @@
 // The constants of each mode word.
 #pragma once
 
-#include "cli/dump_context.h"
+#include "records/dump_context.h"
 
 struct LibraryMode {
     const char* word;

@@ -9,10 +9,10 @@
 
 #include "cli/library_mode.h"
 #include "json/output.h"
-#include "vendor/accessors.h"
-#include "vendor/interface.h"
-#include "vendor/library_digest.h"
-#include "vendor/module.h"
+#include "native/accessors.h"
+#include "native/interface.h"
+#include "native/library_digest.h"
+#include "native/module.h"
 
 namespace {
 

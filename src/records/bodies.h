@@ -2,7 +2,7 @@
 // name and before its closing brace.
 #pragma once
 
-#include "cli/dump_context.h"
+#include "records/dump_context.h"
 
 void write_cell_body(const DumpContext& context, int cell_id);
 void write_part_body(const DumpContext& context, int part_id);

@@ -1,8 +1,8 @@
 #include "json/output.h"
+#include "native/accessors.h"
+#include "native/module.h"
 #include "records/bodies.h"
 #include "records/element_separator.h"
-#include "vendor/accessors.h"
-#include "vendor/module.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "vendor/interface.h"
-#include "vendor/module.h"
+#include "native/interface.h"
+#include "native/module.h"
 
 namespace {
 

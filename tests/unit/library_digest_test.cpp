@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vendor/library_digest.h"
+#include "native/library_digest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vendor/library_digest.h"
+#include "native/library_digest.h"
 
 #include <windows.h>
 

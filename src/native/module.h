@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vendor/interface.h"
+#include "native/interface.h"
 
 // Sole owner of a loaded module; frees it once, and never a null handle.
 class ModuleGuard {

@@ -1,10 +1,10 @@
-#include "vendor/accessors.h"
+#include "native/accessors.h"
 
 #include <cstdint>
 #include <stdexcept>
 
 #include "json/output.h"
-#include "vendor/module.h"
+#include "native/module.h"
 
 void require_success(NativeResult result) {
     if (result < 0) {

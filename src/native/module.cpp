@@ -1,4 +1,4 @@
-#include "vendor/module.h"
+#include "native/module.h"
 
 #include <stdexcept>
 

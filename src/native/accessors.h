@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "vendor/interface.h"
+#include "native/interface.h"
 
 // An owned copy of a vendor id list, in the vendor's order.
 using IdList = std::vector<int>;
