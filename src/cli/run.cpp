@@ -12,6 +12,7 @@
 #include "native/accessors.h"
 #include "native/interface.h"
 #include "native/library_digest.h"
+#include "native/library_file.h"
 #include "native/module.h"
 
 namespace {
@@ -29,13 +30,14 @@ void write_base_unit(const DumpContext& context) {
     write_number(code);
 }
 
+ExitStatus report_write_failure() {
+    std::fprintf(stderr, "write failed: standard output\n");
+    return exit_write_failed;
+}
+
 // The document is complete; a stream that could not take it is no success.
 ExitStatus finish_document() {
-    if (!flush_output()) {
-        std::fprintf(stderr, "write failed: standard output\n");
-        return exit_write_failed;
-    }
-    return exit_complete;
+    return flush_output() ? exit_complete : report_write_failure();
 }
 
 ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, void* enumerator,
@@ -56,7 +58,7 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
         if (fetched == 0) {
             write_text("],\"count\":");
             write_number(record_count);
-            write_text("}\n");
+            write_text("}\r\n");
             return finish_document();
         }
         if (++record_count > max_record_count) {
@@ -130,23 +132,33 @@ ExitStatus run_complib_dump(int argc, const char* const* argv) {
     const char* directory = argv[2];
     const char* database_path = argv[3];
 
-    SetDllDirectoryA(directory);
-    const std::string library_path = std::string(directory) + mode->library_suffix;
-
+    // One absolute path for the check, the search path and the load: a
+    // relative one would be found through the DLL search path by the loader.
+    LibraryLocation library;
+    FileHandle library_file =
+        open_library_file(std::string(directory) + mode->library_suffix, library);
     // The exports are called by their decorated names with a fixed argument
-    // layout: only the validated build of the library may be loaded.
-    if (!verify_library_digest(library_path.c_str(), mode->expected_digest)) {
+    // layout: only the validated build of the library may be loaded. The
+    // handle keeps the file as it was checked until the loader has it.
+    if (!library_file || !verify_library_digest(library_file.get(), mode->expected_digest)) {
         std::fprintf(stderr,
                      "Unverified DLL ABI: SHA256 does not match the validated EE7.9.5 library.\n");
         return exit_unverified_library;
     }
 
-    ModuleGuard module(LoadLibraryA(library_path.c_str()));
+    // Only now: the folder's DLLs may be found for the libraries this one loads.
+    SetDllDirectoryA(library.folder.c_str());
+    ModuleGuard module(LoadLibraryA(library.file.c_str()));
+    library_file.reset();
     if (!module) {
         return exit_load_failed;
     }
+    open_document_output();
     try {
         return dump_library(*mode, module.get(), database_path);
+    } catch (const WriteFailure&) {
+        // The first failure decides: nothing more is written.
+        return report_write_failure();
     } catch (const std::exception& failure) {
         // The vendor objects are released by now; the module goes after the message.
         flush_output();

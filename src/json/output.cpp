@@ -1,7 +1,7 @@
 #include "json/output.h"
 
-#include "json/block_writer.h"
-
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <charconv>
@@ -13,7 +13,9 @@
 
 namespace {
 
-BlockWriter writer;
+bool write_to_stdout(const char* bytes, std::size_t count) {
+    return std::fwrite(bytes, 1, count, stdout) == count;
+}
 
 template <typename Integer>
 void write_decimal(Integer value) {
@@ -78,20 +80,24 @@ void write_escaped(const char* utf8, size_t length) {
 
 }  // namespace
 
-void output_buffer::hand_on(const char* rest, std::size_t count) {
-    if (used != 0) {
-        writer.hand_over(block, used);
-        block = block == blocks[0] ? blocks[1] : blocks[0];
-        used = 0;
+void output_buffer::write_out(const char* rest, std::size_t count) {
+    const std::size_t buffered = used;
+    used = 0;
+    if (!write_to_stdout(bytes, buffered)) {
+        throw WriteFailure();
     }
-    if (count > block_size) {
-        // Written from where it stands, so it is written before the caller goes on.
-        writer.hand_over(rest, count);
-        writer.wait();
-    } else if (count != 0) {
-        std::memcpy(block, rest, count);
+    if (count > size) {
+        if (!write_to_stdout(rest, count)) {
+            throw WriteFailure();
+        }
+    } else {
+        std::memcpy(bytes, rest, count);
         used = count;
     }
+}
+
+void open_document_output() {
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 void write_number(int value) {
@@ -139,10 +145,8 @@ void write_hr_value_field(const char* key, long result, const char* text) {
 }
 
 bool flush_output() {
-    // The last block is written here: a document that fits in one block
-    // starts no thread.
-    writer.finish();
-    std::fwrite(output_buffer::block, 1, output_buffer::used, stdout);
+    const std::size_t buffered = output_buffer::used;
     output_buffer::used = 0;
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    const bool written = write_to_stdout(output_buffer::bytes, buffered);
+    return std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0;
 }

@@ -1,32 +1,42 @@
 // Everything the tool writes goes through these. Standard output carries the
-// document; each piece is handed on as it is produced, through blocks in
-// front of the C runtime's stream.
+// document, through one buffer in front of the C runtime's stream.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
-// The document's pieces are small and many: they gather in a block, and full
-// blocks reach the C runtime's stream while the next one fills. Inline, so
-// that a fixed piece costs a copy and no call.
+// Standard output took less than it was given (disk full, closed pipe).
+class WriteFailure : public std::runtime_error {
+public:
+    WriteFailure() : std::runtime_error("standard output") {}
+};
+
+// Puts standard output in binary mode, before the document's first byte: the
+// document holds no line end but its last, which it writes as CR LF itself.
+void open_document_output();
+
+// The document's pieces are small and many: they gather in one buffer,
+// which goes to standard output whenever it is full. Inline, so that a fixed
+// piece costs a copy and no call.
 namespace output_buffer {
 
-inline constexpr std::size_t block_size = std::size_t{1} << 18;
-inline char blocks[2][block_size];
-inline char* block = blocks[0];
+inline constexpr std::size_t size = std::size_t{1} << 18;
+inline char bytes[size];
 inline std::size_t used = 0;
 
-// Hands the block on to standard output, then `count` bytes that did not fit.
-void hand_on(const char* rest, std::size_t count);
+// Writes the buffer to standard output, then `count` bytes that did not fit.
+// Raises WriteFailure when the stream takes less.
+void write_out(const char* rest, std::size_t count);
 
 }  // namespace output_buffer
 
 inline void write_bytes(const char* piece, std::size_t count) {
-    if (count > output_buffer::block_size - output_buffer::used) {
-        output_buffer::hand_on(piece, count);
+    if (count > output_buffer::size - output_buffer::used) {
+        output_buffer::write_out(piece, count);
         return;
     }
-    std::memcpy(output_buffer::block + output_buffer::used, piece, count);
+    std::memcpy(output_buffer::bytes + output_buffer::used, piece, count);
     output_buffer::used += count;
 }
 
@@ -54,6 +64,6 @@ void write_json_string(const char* text);
 // ,"key":{"hr":result,"value":text} with null for a negative result.
 void write_hr_value_field(const char* key, long result, const char* text);
 
-// Hands everything written so far to standard output and flushes it. False
-// when the stream reports a write error.
+// Writes and flushes everything still in the buffer. False when the stream
+// reports a write error; raises nothing.
 bool flush_output();

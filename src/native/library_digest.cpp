@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr size_t chunk_size = 0x10000;
+constexpr DWORD chunk_size = 0x10000;
 constexpr ULONG digest_size = 32;
+static_assert(digest_text_size == digest_size * 2 + 1);
 
 bool succeeded(NTSTATUS status) {
     return status == 0;
@@ -18,12 +19,7 @@ bool succeeded(NTSTATUS status) {
 
 }  // namespace
 
-bool verify_library_digest(const char* path, const char* expected_hex) {
-    FILE* file = nullptr;
-    if (fopen_s(&file, path, "rb") != 0 || file == nullptr) {
-        return false;
-    }
-
+bool hash_library_file(HANDLE file, char (&digest_hex)[digest_text_size]) {
     unsigned char chunk[chunk_size];
     BCRYPT_ALG_HANDLE provider = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
@@ -32,21 +28,20 @@ bool verify_library_digest(const char* path, const char* expected_hex) {
         ok = succeeded(BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0, 0));
     }
     while (ok) {
-        const size_t count = std::fread(chunk, 1, chunk_size, file);
-        if (count == 0) {
+        DWORD count = 0;
+        if (!ReadFile(file, chunk, chunk_size, &count, nullptr)) {
+            ok = false;
+        } else if (count == 0) {
             break;
+        } else {
+            ok = succeeded(BCryptHashData(hash, chunk, count, 0));
         }
-        ok = succeeded(BCryptHashData(hash, chunk, static_cast<ULONG>(count), 0));
-    }
-    if (std::ferror(file) != 0) {
-        ok = false;
     }
     unsigned char digest[digest_size];
     if (ok) {
         ok = succeeded(BCryptFinishHash(hash, digest, digest_size, 0));
     }
 
-    std::fclose(file);
     if (hash != nullptr) {
         BCryptDestroyHash(hash);
     }
@@ -57,9 +52,13 @@ bool verify_library_digest(const char* path, const char* expected_hex) {
         return false;
     }
 
-    char digest_hex[digest_size * 2 + 1];
     for (ULONG i = 0; i < digest_size; ++i) {
         std::snprintf(digest_hex + 2 * i, sizeof digest_hex - 2 * i, "%02x", digest[i]);
     }
-    return std::strcmp(digest_hex, expected_hex) == 0;
+    return true;
+}
+
+bool verify_library_digest(HANDLE file, const char* expected_hex) {
+    char digest_hex[digest_text_size];
+    return hash_library_file(file, digest_hex) && std::strcmp(digest_hex, expected_hex) == 0;
 }

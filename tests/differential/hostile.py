@@ -69,11 +69,11 @@ CASES = [
             readable=False),
     Hostile("database path that does not exist", ["cell", "{standin}\\full", "{scratch}\\none.db"],
             readable=False),
-    # The digest check reads the file, but the platform loader takes no path
-    # longer than 260 characters.
+    # The platform resolves no ANSI path longer than 260 characters, so the
+    # library cannot be checked, even where it could be read.
     Hostile("library path longer than 260 characters",
             ["cell", "{scratch}\\" + LONG_FOLDER.replace("/", "\\"), "{scratch}\\a.db"],
-            libraries=(LONG_FOLDER,), files=("a.db",), library="unloadable"),
+            libraries=(LONG_FOLDER,), files=("a.db",), library="unverified"),
     Hostile("library path longer than 260 characters to nothing",
             ["parts", "{scratch}\\" + LONG_FOLDER.replace("/", "\\"), "{scratch}\\a.db"],
             files=("a.db",), library="unverified"),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "native/library_digest.h"
+#include "native/library_file.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ std::string write_patterned_file(size_t size) {
     return path;
 }
 
+bool verify_file(const std::string& path, const char* expected_hex) {
+    LibraryLocation location;
+    const FileHandle file = open_library_file(path, location);
+    return file && verify_library_digest(file.get(), expected_hex);
+}
+
 struct KnownDigest {
     size_t size;
     const char* sha256;
@@ -33,7 +40,7 @@ class VerifyLibraryDigest : public ::testing::TestWithParam<KnownDigest> {};
 
 TEST_P(VerifyLibraryDigest, MatchesSha256sum) {
     const std::string path = write_patterned_file(GetParam().size);
-    EXPECT_TRUE(verify_library_digest(path.c_str(), GetParam().sha256));
+    EXPECT_TRUE(verify_file(path, GetParam().sha256));
     std::remove(path.c_str());
 }
 
@@ -58,14 +65,14 @@ TEST(VerifyLibraryDigestText, OnlyTheExactLowercaseTextMatches) {
         "",
     };
     for (const char* expected : near_misses) {
-        EXPECT_FALSE(verify_library_digest(path.c_str(), expected)) << '"' << expected << '"';
+        EXPECT_FALSE(verify_file(path, expected)) << '"' << expected << '"';
     }
     std::remove(path.c_str());
 }
 
 TEST(VerifyLibraryDigestText, MissingFileIsNotVerified) {
-    EXPECT_FALSE(verify_library_digest("Z:\\no\\such\\CellDB40.dll",
-                                       "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_FALSE(verify_file("Z:\\no\\such\\CellDB40.dll",
+                            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 }
 
 }  // namespace

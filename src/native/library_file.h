@@ -1,0 +1,37 @@
+// The library file, from the folder named on the command line to the load.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Sole owner of an open file handle; closes it once, and never an invalid one.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) noexcept : handle_(handle) {}
+    ~FileHandle() { reset(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    HANDLE get() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+    void reset() noexcept;
+
+private:
+    HANDLE handle_;
+};
+
+// Where the library is: its absolute path, and the folder that path names it
+// in, which goes on the DLL search path.
+struct LibraryLocation {
+    std::string file;
+    std::string folder;
+};
+
+// Resolves `path` against the current directory once, so that the digest
+// check, the search path and the load all name the same file, and opens that
+// file for reading. While the handle is held, others may read the file but
+// not write, rename or delete it. Invalid when the path cannot be resolved
+// or the file cannot be opened so, e.g. when another process has it open for
+// writing.
+FileHandle open_library_file(const std::string& path, LibraryLocation& location);
