@@ -1,10 +1,12 @@
 # standin_add_variant(<variant> <CellDB40|PartsDB40>
-#                     [OMIT <export>...] [REDECORATE <export>...])
+#                     [OMIT <export>...] [REDECORATE <export>...]
+#                     [SOURCES <file>...] [LINK <library>...])
 #
 # Builds ${CMAKE_BINARY_DIR}/standin/<variant>/<library>.dll, a stand-in whose
 # export table lacks the OMIT exports and offers each REDECORATE export under
 # its name with "@@UAG" changed to "@@UAE" (__thiscall instead of __stdcall)
-# instead of its real name. An export is named in full, as in
+# instead of its real name, and that also holds the SOURCES (test probes that
+# run as the library is loaded) linked with LINK. An export is named in full, as in
 # <library>.exports, or by its method alone when only one export has it
 # (GetPins; not Release). The target is standin_<variant>_<library>, so
 # $<TARGET_FILE:standin_<variant>_<library>> is the library's path, and it is
@@ -40,7 +42,7 @@ function(_standin_resolve_exports out_var library all_names)
 endfunction()
 
 function(standin_add_variant variant library)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "OMIT;REDECORATE")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "OMIT;REDECORATE;SOURCES;LINK")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "standin_add_variant: unexpected ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -88,8 +90,12 @@ function(standin_add_variant variant library)
     set(definition_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.def")
     file(GENERATE OUTPUT "${definition_file}" CONTENT "${definitions}")
 
-    add_library(${target} MODULE "${definition_file}")
-    target_link_libraries(${target} PRIVATE standin_common standin_${library})
+    add_library(${target} MODULE "${definition_file}" ${arg_SOURCES})
+    target_link_libraries(${target} PRIVATE standin_common standin_${library} ${arg_LINK})
+    if(arg_SOURCES)
+        target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src")
+        target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+    endif()
     # $<0:> keeps multi-config generators from adding a configuration folder.
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME ${library}

@@ -82,7 +82,8 @@ class Platform:
                 continue
             for mode, library in (("cell", "CellDB40.dll"), ("parts", "PartsDB40.dll")):
                 path = os.path.join(folder, library)
-                if os.path.exists(path) and export_names(path):
+                full = self.exports(os.path.join(self.standin, "full", library))
+                if os.path.exists(path) and export_names(path) and self.exports(path) != full:
                     found[mode].append(variant)
         return found
 

@@ -76,6 +76,10 @@ std::string standin_dir(const std::string& variant) {
     return build_dir() + "\\standin\\" + variant;
 }
 
+std::string fixture_dir(const std::string& name) {
+    return build_dir() + "\\fixtures\\" + name;
+}
+
 std::string tool_path(const std::string& variant) {
     return standin_dir(variant) + "\\complib-dump.exe";
 }
@@ -111,20 +115,43 @@ std::string ToolTest::read_trace() const {
     return read_binary_file(trace_path());
 }
 
+std::string ToolTest::copy_file(const std::string& source, const std::string& name) {
+    const std::filesystem::path target = std::filesystem::path(folder_) / name;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+    return folder_ + "\\" + name;
+}
+
 ToolRun ToolTest::run(const std::vector<std::string>& arguments,
                       const std::vector<std::pair<std::string, std::string>>& environment,
                       const std::string& tool_variant) {
+    return run_program(tool_path(tool_variant), arguments, "", environment);
+}
+
+ToolRun ToolTest::run_program(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& working_folder,
+                              const std::vector<std::pair<std::string, std::string>>& environment) {
     const std::string out_path = stdout_target.empty() ? folder_ + "\\stdout.bin" : stdout_target;
     const std::string err_path = stderr_into_trace ? trace_path() : folder_ + "\\stderr.bin";
 
-    std::string command_line = quote_argument(tool_path(tool_variant));
+    std::string command_line = quote_argument(program);
     for (const std::string& argument : arguments) {
         command_line += ' ';
         command_line += quote_argument(argument);
     }
 
-    HANDLE out = open_inheritable(out_path, GENERIC_WRITE,
-                                  stdout_target.empty() ? CREATE_ALWAYS : OPEN_EXISTING);
+    HANDLE pipe_end = nullptr;
+    HANDLE out = nullptr;
+    if (stdout_pipe_closed_after != 0) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        if (!CreatePipe(&pipe_end, &out, &inherit, 0)) {
+            throw std::runtime_error("cannot make a pipe");
+        }
+        SetHandleInformation(pipe_end, HANDLE_FLAG_INHERIT, 0);
+    } else {
+        out = open_inheritable(out_path, GENERIC_WRITE,
+                               stdout_target.empty() ? CREATE_ALWAYS : OPEN_EXISTING);
+    }
     HANDLE err = stderr_into_trace ? open_inheritable(err_path, FILE_APPEND_DATA, OPEN_ALWAYS)
                                    : open_inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE in = open_inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
@@ -140,16 +167,33 @@ ToolRun ToolTest::run(const std::vector<std::string>& arguments,
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, &command_line[0], nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started =
+        CreateProcessA(nullptr, &command_line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                       working_folder.empty() ? nullptr : working_folder.c_str(), &startup, &process);
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
     if (!started) {
+        if (pipe_end != nullptr) {
+            CloseHandle(pipe_end);
+        }
         throw std::runtime_error("cannot start " + command_line);
     }
 
     ToolRun result;
+    if (pipe_end != nullptr) {
+        result.out.resize(stdout_pipe_closed_after);
+        size_t taken = 0;
+        DWORD count = 0;
+        while (taken < result.out.size() &&
+               ReadFile(pipe_end, &result.out[taken], static_cast<DWORD>(result.out.size() - taken),
+                        &count, nullptr) &&
+               count != 0) {
+            taken += count;
+        }
+        result.out.resize(taken);
+        CloseHandle(pipe_end);
+    }
     if (WaitForSingleObject(process.hProcess, 600000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 1);
         ADD_FAILURE() << "the tool did not finish: " << command_line;
@@ -158,7 +202,7 @@ ToolRun ToolTest::run(const std::vector<std::string>& arguments,
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
-    if (stdout_target.empty()) {
+    if (stdout_target.empty() && pipe_end == nullptr) {
         result.out = read_binary_file(out_path);
     }
     if (!stderr_into_trace) {

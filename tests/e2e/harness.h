@@ -18,6 +18,9 @@ struct ToolRun {
 // Windows path of a stand-in library folder, e.g. "full" or a variant's name.
 std::string standin_dir(const std::string& variant = "full");
 
+// Windows path of a fixture folder that holds no stand-in, e.g. "unreadable".
+std::string fixture_dir(const std::string& name);
+
 // Windows path of the tool in a stand-in library folder, pinned to its libraries.
 std::string tool_path(const std::string& variant = "full");
 
@@ -37,6 +40,15 @@ protected:
                 const std::vector<std::pair<std::string, std::string>>& environment = {},
                 const std::string& tool_variant = "full");
 
+    // Runs any program so, from `working_folder` (the test's own when empty).
+    ToolRun run_program(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& working_folder = "",
+                        const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+    // Copies a file into the scratch folder as `name` (which may hold
+    // subfolders, made as needed) and gives its Windows path.
+    std::string copy_file(const std::string& source, const std::string& name);
+
     // Runs "complib-dump MODE <stand-ins of variant> <database>" on a database text.
     ToolRun dump(const std::string& mode, const std::string& database,
                  const std::string& variant = "full",
@@ -51,6 +63,9 @@ protected:
 
     // Standard output goes here instead of a fresh file when set (e.g. a device).
     std::string stdout_target;
+    // When set, standard output is a pipe whose reader takes this many bytes
+    // (what run() then gives as out) and closes its end.
+    size_t stdout_pipe_closed_after = 0;
     // Standard error is appended to the trace file, so that the order of the
     // failure line among the releases shows.
     bool stderr_into_trace = false;

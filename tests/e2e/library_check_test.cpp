@@ -16,8 +16,9 @@ class LibraryCheck : public ToolTest {
 protected:
     // Copies a stand-in library into the scratch folder under `name`,
     // optionally with one byte changed.
-    void copy_library(const std::string& library, const std::string& name, bool change_a_byte) {
-        std::string bytes = read_binary_file(standin_dir() + "\\" + library);
+    void copy_library(const std::string& library, const std::string& name, bool change_a_byte,
+                      const std::string& variant = "full") {
+        std::string bytes = read_binary_file(standin_dir(variant) + "\\" + library);
         ASSERT_GT(bytes.size(), 1024u);
         if (change_a_byte) {
             bytes[bytes.size() - 1] ^= 0x01;  // in the padding: still a loadable library
@@ -25,9 +26,10 @@ protected:
         write_file(name, bytes);
     }
 
-    ToolRun dump_from_scratch_folder(const std::string& mode) {
+    ToolRun dump_from_scratch_folder(const std::string& mode,
+                                     const std::string& tool_variant = "full") {
         std::ofstream(database_path(), std::ios::binary) << "";
-        return run({mode, folder_, database_path()});
+        return run({mode, folder_, database_path()}, {}, tool_variant);
     }
 
     void expect_refused(const ToolRun& run) {
@@ -76,6 +78,42 @@ TEST_F(LibraryCheck, ToolPinnedToAVariantRefusesTheFullLibrary) {
     const ToolRun run = ToolTest::run({"cell", standin_dir(), write_file("library.db", "")}, {},
                                       "cell-without-base-unit");
     expect_refused(run);
+}
+
+TEST_F(LibraryCheck, LibraryThatOpensButCannotBeReadIsRefused) {
+    const std::string folder = fixture_dir("unreadable");
+    expect_refused(run_program(folder + "\\complib-dump.exe",
+                               {"cell", folder, write_file("library.db", "")}));
+}
+
+TEST_F(LibraryCheck, LibraryOpenForWritingElsewhereIsRefused) {
+    copy_library("CellDB40.dll", "CellDB40.dll", false);
+    const std::string library = folder_ + "\\CellDB40.dll";
+    const HANDLE writer = CreateFileA(library.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    expect_refused(dump_from_scratch_folder("cell"));
+    CloseHandle(writer);
+}
+
+// The library, as it is loaded, tries to write and rename its own file: the
+// file checked is the file loaded. Once the run is over, both work.
+TEST_F(LibraryCheck, NothingCanReplaceTheLibraryUntilItIsLoaded) {
+    copy_library("CellDB40.dll", "CellDB40.dll", false, "cell-probing-its-file");
+    const ToolRun run = dump_from_scratch_folder("cell", "cell-probing-its-file");
+    EXPECT_EQ(run.out, cell_open + closing(0));
+    EXPECT_EQ(run.status, 0u) << run.err;
+    // The error mode keeps Windows from showing a message box to an unattended caller.
+    EXPECT_EQ(read_trace(), "own file: write denied, rename denied; error mode 0x8003\r\n" +
+                                released_trace("cell", database_path()));
+
+    const std::string library = folder_ + "\\CellDB40.dll";
+    const HANDLE writer = CreateFileA(library.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "the run left the library open";
+    CloseHandle(writer);
+    EXPECT_TRUE(MoveFileA(library.c_str(), (library + ".moved").c_str()));
 }
 
 }  // namespace

@@ -233,4 +233,32 @@ TEST_F(RunSequence, UnwritableStandardOutputIsNoSuccess) {
     }
 }
 
+// The first failure decides: a write that fails ends the run at once, and a
+// failure before it keeps its own status and line.
+TEST_F(RunSequence, FailedWriteEndsTheRunBeforeALaterReadFailure) {
+    stdout_target = "Z:\\dev\\full";
+    const ToolRun run = dump("cell", "generate cells 20000 5\nGetName 19000 -1 \"X\"\n");
+    EXPECT_EQ(run.err, "write failed: standard output\r\n");
+    EXPECT_EQ(run.status, 74u);
+    EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
+}
+
+TEST_F(RunSequence, ReadFailureKeepsItsStatusWhenItsLastWriteFails) {
+    stdout_target = "Z:\\dev\\full";
+    const ToolRun run = dump("cell", "records 1\nGetName 1 -1 \"X\"\n");
+    EXPECT_EQ(run.err, "read failed: Native getter failed\r\n");
+    EXPECT_EQ(run.status, 9u);
+}
+
+// A caller that has read enough and closes the pipe: without the stop, the
+// walk would go on to the record limit and end with 6.
+TEST_F(RunSequence, ClosedPipeEndsTheRunAtOnce) {
+    stdout_pipe_closed_after = 100;
+    const ToolRun run = dump("cell", "generate cells 100001 0\n");
+    EXPECT_EQ(run.out, (cell_open + generated_cells(3)).substr(0, 100));
+    EXPECT_EQ(run.err, "write failed: standard output\r\n");
+    EXPECT_EQ(run.status, 74u);
+    EXPECT_EQ(read_trace(), released_trace("cell", database_path()));
+}
+
 }  // namespace

@@ -1,0 +1,73 @@
+// The library folder as the caller names it: relative to the current
+// directory, wherever the tool itself lies, and on the DLL search path for
+// the libraries the library loads.
+#include <filesystem>
+#include <string>
+
+#include "documents.h"
+#include "harness.h"
+
+namespace {
+
+const char one_cell[] = "records 1\nGetName 1 0 \"R1\"\n";
+const std::string one_cell_document =
+    cell_open + R"({"id":1,"name":"R1","description":{"hr":-1,"value":null},"pins":[]})" +
+    closing(1);
+
+struct RelativeFolder {
+    const char* name;
+    const char* working_folder;  // below the scratch folder
+    const char* library_folder;  // as the caller passes it
+};
+
+// The tool in tool\, the pinned library in work\libs\, and decoys that say
+// when they are loaded where the loader looks for a relative path: beside
+// the tool, and in libs\ beside it.
+class RelativeLibraryFolder : public ToolTest,
+                              public ::testing::WithParamInterface<RelativeFolder> {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        const std::string decoy = standin_dir("cell-announcing-load") + "\\CellDB40.dll";
+        tool_ = copy_file(tool_path(), "tool\\complib-dump.exe");
+        copy_file(decoy, "tool\\CellDB40.dll");
+        copy_file(decoy, "tool\\libs\\CellDB40.dll");
+        copy_file(standin_dir() + "\\CellDB40.dll", "work\\libs\\CellDB40.dll");
+        std::filesystem::create_directories(folder_ + "\\work\\sub");
+    }
+
+    std::string tool_;
+};
+
+TEST_P(RelativeLibraryFolder, LoadsThePinnedLibraryItNames) {
+    const std::string database = write_file("library.db", one_cell);
+    const ToolRun run = run_program(tool_, {"cell", GetParam().library_folder, database},
+                                    folder_ + "\\" + GetParam().working_folder);
+    EXPECT_EQ(run.out, one_cell_document);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(read_trace(), released_trace("cell", database)) << "no decoy may be loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibraryFolder, RelativeLibraryFolder,
+    ::testing::Values(RelativeFolder{"folder_below", "work", "libs"},
+                      RelativeFolder{"dot_first", "work", ".\\libs"},
+                      RelativeFolder{"trailing_backslash", "work", "libs\\"},
+                      RelativeFolder{"current_folder", "work\\libs", "."},
+                      RelativeFolder{"parent_folder", "work\\sub", "..\\libs"}),
+    [](const ::testing::TestParamInfo<RelativeFolder>& info) { return info.param.name; });
+
+using LibraryFolderOnSearchPath = ToolTest;
+
+// The tool lies in another folder than the library and its companion DLL.
+TEST_F(LibraryFolderOnSearchPath, DllsTheLibraryImportsAreFoundInItsFolder) {
+    const std::string database = write_file("library.db", one_cell);
+    const ToolRun run = ToolTest::run({"cell", standin_dir("cell-with-companion"), database}, {},
+                                      "cell-with-companion-tool");
+    EXPECT_EQ(run.out, one_cell_document);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0u);
+}
+
+}  // namespace
