@@ -3,6 +3,9 @@
 // through one large buffer in bulk writes, with nothing else. Command line
 // as the tool's; only the success path is served (the benchmark's libraries
 // never fail).
+//
+// Built with COMPLIB_BENCH_LIMIT it is the limit instead: the same look-ups
+// and calls, and nothing formatted or written at all.
 #include <windows.h>
 
 #include <cstdint>
@@ -37,6 +40,21 @@ Fn find(const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
 }
 
+#ifdef COMPLIB_BENCH_LIMIT
+class Output {
+public:
+    void text(const char*, size_t) {}
+    template <size_t N>
+    void literal(const char (&)[N]) {}
+    void number(long long) {}
+    void string(const char*) {}
+    void getter(const char* symbol, int id, const char*) {
+        const char* value = nullptr;
+        find<TextGetter>(symbol)(database, id, &value);
+    }
+    void flush() {}
+};
+#else
 class Output {
 public:
     ~Output() { flush(); }
@@ -129,6 +147,7 @@ private:
     char buffer_[1 << 20];
     size_t used_ = 0;
 };
+#endif
 
 Output out;
 

@@ -17,11 +17,52 @@ bool write_to_stdout(const char* bytes, std::size_t count) {
     return std::fwrite(bytes, 1, count, stdout) == count;
 }
 
+// Straight into the buffer: no number is longer than 11 characters.
 template <typename Integer>
 void write_decimal(Integer value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    write_bytes(digits, static_cast<size_t>(end - digits));
+    constexpr std::size_t longest = 11;
+    if (output_buffer::size - output_buffer::used < longest) {
+        output_buffer::write_out(nullptr, 0);
+    }
+    char* const at = output_buffer::bytes + output_buffer::used;
+    output_buffer::used += static_cast<std::size_t>(std::to_chars(at, at + longest, value).ptr - at);
+}
+
+// The bytes a JSON string holds as they are in every ANSI code page: ASCII
+// but the control characters, the quote and the backslash.
+struct PlainBytes {
+    bool plain[256] = {};
+    constexpr PlainBytes() {
+        for (int byte = 0x20; byte < 0x80; ++byte) {
+            plain[byte] = byte != '"' && byte != '\\';
+        }
+    }
+};
+constexpr PlainBytes plain_bytes;
+
+// Writes a text that is plain ASCII needing no escape, as a JSON string,
+// straight into the buffer while it reads it. False, with nothing written,
+// for any other text, or when the buffer has no room for it.
+bool write_plain_ascii_string(const char* text) {
+    char* out = output_buffer::bytes + output_buffer::used;
+    char* const end = output_buffer::bytes + output_buffer::size;
+    if (end - out < 2) {
+        return false;
+    }
+    *out++ = '"';
+    for (; out < end - 1; ++out, ++text) {
+        const auto byte = static_cast<unsigned char>(*text);
+        if (byte == '\0') {
+            *out++ = '"';
+            output_buffer::used = static_cast<std::size_t>(out - output_buffer::bytes);
+            return true;
+        }
+        if (!plain_bytes.plain[byte]) {
+            return false;
+        }
+        *out = static_cast<char>(byte);
+    }
+    return false;
 }
 
 void write_hex4(unsigned value) {
@@ -115,6 +156,9 @@ void write_number(unsigned value) {
 void write_json_string(const char* text) {
     if (text == nullptr) {
         text = "";
+    }
+    if (write_plain_ascii_string(text)) {
+        return;
     }
     // Every ANSI code page agrees with ASCII on its 128 characters, so an
     // ASCII text is its own UTF-8 and decodes in any of them.
