@@ -4,7 +4,7 @@
 # Links complib-dump.exe into <dir>, pinned to the given library builds: each
 # is a library file, whose SHA-256 is taken when the tool is built, or its
 # digest. Every pinned build links the same compiled code and carries the
-# version resource; only the digest constants differ.
+# version resource; only its pin resources differ.
 set(complib_pinned_digests_script ${CMAKE_CURRENT_LIST_DIR}/write_pinned_digests.cmake)
 
 enable_language(RC)
@@ -13,7 +13,7 @@ configure_file(${PROJECT_SOURCE_DIR}/src/cli/version.rc.in ${complib_version_res
 
 function(complib_add_pinned_tool target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY;CELL;PARTS" "DEPENDS")
-    set(source ${CMAKE_CURRENT_BINARY_DIR}/pinned/${target}.cpp)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/pinned/${target}.rc)
     add_custom_command(OUTPUT ${source}
         COMMAND ${CMAKE_COMMAND} -DCELL=${arg_CELL} -DPARTS=${arg_PARTS} -DOUTPUT=${source}
                 -P ${complib_pinned_digests_script}

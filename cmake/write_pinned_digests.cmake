@@ -1,6 +1,6 @@
-# Writes the source that pins a build of the tool to its two libraries.
-# CELL and PARTS are each a library file, hashed here, or its digest as
-# 64 lowercase hexadecimal characters. OUTPUT is the source to write.
+# Writes the resource script that pins a build of the tool to its two
+# libraries. CELL and PARTS are each a library file, hashed here, or its
+# digest as 64 lowercase hexadecimal characters. OUTPUT is the script to write.
 foreach(library CELL PARTS)
     set(value "${${library}}")
     if(value MATCHES "^[0-9a-f]+$" AND NOT EXISTS "${value}")
@@ -16,12 +16,14 @@ foreach(library CELL PARTS)
     endif()
 endforeach()
 
-set(source "// Written by the build: the SHA-256 digests of the library builds this tool is pinned to.
-#include \"cli/pinned_digests.h\"
+# A string in RCDATA gets no terminator: each resource is the 64 characters.
+set(script "// Written by the build: the SHA-256 digests of the library builds this tool is pinned to.
+#include \"native/pin_resources.h\"
 
-const char pinned_cell_library_digest[] = \"${CELL_DIGEST}\";
-const char pinned_parts_library_digest[] = \"${PARTS_DIGEST}\";
+LANGUAGE 0, 0
+COMPLIB_CELLDB40_PIN RCDATA { \"${CELL_DIGEST}\" }
+COMPLIB_PARTSDB40_PIN RCDATA { \"${PARTS_DIGEST}\" }
 ")
-file(WRITE "${OUTPUT}.new" "${source}")
+file(WRITE "${OUTPUT}.new" "${script}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -14,14 +14,14 @@
 #include "native/library_digest.h"
 #include "native/library_file.h"
 #include "native/module.h"
+#include "native/pinned_digest.h"
 
 namespace {
 
 constexpr unsigned max_record_count = 100000;
-constexpr const char base_unit_export[] = "?GetCellDBBaseUnit@CellDB@@UAGJPAH@Z";
 
 void write_base_unit(const DumpContext& context) {
-    const auto get_base_unit = require_export_as<UnitGetterFn>(context.module, base_unit_export);
+    const auto get_base_unit = require_export_as<UnitGetterFn>(context.module, cell_export::base_unit);
     int code = -1;
     const NativeResult result = get_base_unit(context.database, &code);
     write_text(",\"base_unit_hr\":");
@@ -80,17 +80,27 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
     }
 }
 
+// Opens the library in the folder when the tool holds a pin for it.
+FileHandle open_pinned_library(const NativeLibrary& library, const char* directory,
+                               char (&pinned_digest)[digest_text_size], LibraryLocation& location) {
+    if (!read_pinned_digest(nullptr, library, pinned_digest)) {
+        return FileHandle(INVALID_HANDLE_VALUE);
+    }
+    return open_library_file(std::string(directory) + library.suffix, location);
+}
+
 // From the bound exports to the end of the walk. The enumerator and the
 // database object are released, in that order, on every way out.
 ExitStatus dump_library(const LibraryMode& mode, HMODULE module, const char* database_path) {
-    const MemberExportResolver resolver{module, mode.class_name};
-    const auto release = resolver.find_as<ReleaseFn>("Release", release_suffix);
-    const auto loader = resolver.find_as<LoaderFn>("Loader", loader_suffix);
+    const NativeLibrary& library = *mode.library;
+    const MemberExportResolver resolver{module, library.class_name};
+    const auto release = resolver.find_as<ReleaseFn>(release_method, release_suffix);
+    const auto loader = resolver.find_as<LoaderFn>(loader_method, loader_suffix);
     if (release == nullptr || loader == nullptr) {
         throw std::runtime_error("Missing required exports");
     }
 
-    const auto get_database = require_export_as<DatabaseObjectFn>(module, mode.database_export);
+    const auto get_database = require_export_as<DatabaseObjectFn>(module, library.database_export);
     void* database_object = nullptr;
     require_success(get_database(&database_object));
     // Held only now: an object that came with a failing result is never released.
@@ -101,9 +111,9 @@ ExitStatus dump_library(const LibraryMode& mode, HMODULE module, const char* dat
     require_success(loader(database_object, database_path, 0));
 
     const auto get_enumerator =
-        resolver.find_as<EnumeratorGetterFn>(mode.enumerator_getter, enumerator_getter_suffix);
-    const auto step = require_export_as<StepFn>(module, mode.step_export);
-    const auto release_enumerator = require_export_as<ReleaseFn>(module, mode.enumerator_release_export);
+        resolver.find_as<EnumeratorGetterFn>(library.enumerator_getter, enumerator_getter_suffix);
+    const auto step = require_export_as<StepFn>(module, library.step_export);
+    const auto release_enumerator = require_export_as<ReleaseFn>(module, library.enumerator_release_export);
     if (get_enumerator == nullptr) {
         throw std::runtime_error("Missing enumerator export");
     }
@@ -111,7 +121,7 @@ ExitStatus dump_library(const LibraryMode& mode, HMODULE module, const char* dat
     require_success(get_enumerator(database_object, &enumerator_object));
     NativeObjectGuard enumerator(enumerator_object, release_enumerator);
 
-    const auto record_name = resolver.find_as<TextGetterFn>(mode.record_name_getter, text_getter_suffix);
+    const auto record_name = resolver.find_as<TextGetterFn>(library.record_name_getter, text_getter_suffix);
     if (enumerator_object == nullptr || record_name == nullptr) {
         return exit_no_enumerator;
     }
@@ -132,23 +142,24 @@ ExitStatus run_complib_dump(int argc, const char* const* argv) {
     const char* directory = argv[2];
     const char* database_path = argv[3];
 
-    // One absolute path for the check, the search path and the load: a
-    // relative one would be found through the DLL search path by the loader.
-    LibraryLocation library;
-    FileHandle library_file =
-        open_library_file(std::string(directory) + mode->library_suffix, library);
     // The exports are called by their decorated names with a fixed argument
-    // layout: only the validated build of the library may be loaded. The
-    // handle keeps the file as it was checked until the loader has it.
-    if (!library_file || !verify_library_digest(library_file.get(), mode->expected_digest)) {
+    // layout: only the validated build of the library may be loaded. One
+    // absolute path serves the check, the search path and the load (a
+    // relative one would be found through the DLL search path by the
+    // loader), and the handle keeps the file as it was checked until the
+    // loader has it.
+    char pinned_digest[digest_text_size];
+    LibraryLocation location;
+    FileHandle library_file = open_pinned_library(*mode->library, directory, pinned_digest, location);
+    if (!library_file || !verify_library_digest(library_file.get(), pinned_digest)) {
         std::fprintf(stderr,
                      "Unverified DLL ABI: SHA256 does not match the validated EE7.9.5 library.\n");
         return exit_unverified_library;
     }
 
     // Only now: the folder's DLLs may be found for the libraries this one loads.
-    SetDllDirectoryA(library.folder.c_str());
-    ModuleGuard module(LoadLibraryA(library.file.c_str()));
+    SetDllDirectoryA(location.folder.c_str());
+    ModuleGuard module(LoadLibraryA(location.file.c_str()));
     library_file.reset();
     if (!module) {
         return exit_load_failed;

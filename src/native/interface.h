@@ -23,7 +23,9 @@ using PropertyGetterFn = NativeResult(__stdcall*)(void* database, int id, int* r
 using UnitGetterFn = NativeResult(__stdcall*)(void* database, int* code);
 using DatabaseObjectFn = NativeResult(__cdecl*)(void** database);
 
-// Decoration suffixes of the member names composed at run time.
+// Methods and decoration suffixes of the member names composed at run time.
+inline constexpr const char release_method[] = "Release";
+inline constexpr const char loader_method[] = "Loader";
 inline constexpr const char release_suffix[] = "UAGKXZ";
 inline constexpr const char loader_suffix[] = "UAGJPBDH@Z";
 inline constexpr const char enumerator_getter_suffix[] = "UAGJPAPAUIEnumInt@@@Z";

@@ -1,6 +1,7 @@
 #include "json/output.h"
 #include "native/accessors.h"
 #include "native/module.h"
+#include "native/native_library.h"
 #include "records/bodies.h"
 #include "records/element_separator.h"
 
@@ -10,18 +11,18 @@ void write_pin(const DumpContext& context, int pin_id) {
     write_text("{\"id\":");
     write_number(pin_id);
     write_getter_field(context.module, context.database, pin_id,
-                       "?GetPinName@CellDB@@UAGJHPAPBD@Z", "name");
+                       cell_export::pin_name, "name");
     write_getter_field(context.module, context.database, pin_id,
-                       "?GetPinPadstackName@CellDB@@UAGJHPAPBD@Z", "padstack");
+                       cell_export::padstack, "padstack");
 
     // The library owns the location pair; it stays valid through the rotation call.
     const int* location = nullptr;
     int rotation = 0;
     const auto get_location =
-        require_export_as<PairGetterFn>(context.module, "?GetPinLocation@CellDB@@UAGJHPAPBH@Z");
+        require_export_as<PairGetterFn>(context.module, cell_export::pin_location);
     const NativeResult location_result = get_location(context.database, pin_id, &location);
     const auto get_rotation =
-        require_export_as<IntGetterFn>(context.module, "?GetPinRotation@CellDB@@UAGJHPAH@Z");
+        require_export_as<IntGetterFn>(context.module, cell_export::pin_rotation);
     const NativeResult rotation_result = get_rotation(context.database, pin_id, &rotation);
 
     write_text(",\"location_hr\":");
@@ -47,9 +48,9 @@ void write_pin(const DumpContext& context, int pin_id) {
 
 void write_cell_body(const DumpContext& context, int cell_id) {
     write_getter_field(context.module, context.database, cell_id,
-                       "?GetDescription@CellDB@@UAGJHPAPBD@Z", "description");
+                       cell_export::description, "description");
     const IdList pins =
-        fetch_id_list(context.module, context.database, cell_id, "?GetPins@CellDB@@UAGJHPAPBHPAH@Z");
+        fetch_id_list(context.module, context.database, cell_id, cell_export::pins);
     write_text(",\"pins\":[");
     ElementSeparator separator;
     for (const int pin_id : pins) {
