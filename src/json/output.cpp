@@ -174,10 +174,7 @@ void write_json_string(const char* text) {
     write_escaped(utf8.data(), utf8.size());
 }
 
-void write_hr_value_field(const char* key, long result, const char* text) {
-    write_char(',');
-    write_json_string(key);
-    write_text(":{\"hr\":");
+void write_hr_value(long result, const char* text) {
     write_number(result);
     write_text(",\"value\":");
     if (result < 0) {

@@ -61,8 +61,20 @@ void write_number(unsigned value);
 // failed conversion raises a runtime_error.
 void write_json_string(const char* text);
 
-// ,"key":{"hr":result,"value":text} with null for a negative result.
-void write_hr_value_field(const char* key, long result, const char* text);
+// The rest of a getter member after its "hr" key: result,"value":text}
+// with null for a negative result.
+void write_hr_value(long result, const char* text);
+
+// ,"key":{"hr":result,"value":text} with null for a negative result. The key
+// is one of the document's member names, lower-case ASCII, so it is its own
+// JSON string and is written as it stands.
+template <std::size_t size>
+void write_hr_value_field(const char (&key)[size], long result, const char* text) {
+    write_text(",\"");
+    write_bytes(key, size - 1);
+    write_text("\":{\"hr\":");
+    write_hr_value(result, text);
+}
 
 // Writes and flushes everything still in the buffer. False when the stream
 // reports a write error; raises nothing.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "json/output.h"
 #include "native/module.h"
 
 void require_success(NativeResult result) {
@@ -32,10 +31,7 @@ IdList fetch_id_list(HMODULE module, void* database, int id, const char* export_
     return IdList(list, list + length);
 }
 
-void write_getter_field(HMODULE module, void* database, int id, const char* export_symbol,
-                        const char* key) {
-    const auto get_text = require_export_as<TextGetterFn>(module, export_symbol);
-    const char* text = nullptr;
-    const NativeResult result = get_text(database, id, &text);
-    write_hr_value_field(key, result, text);
+NativeResult call_text_getter(HMODULE module, void* database, int id, const char* export_symbol,
+                              const char** text) {
+    return require_export_as<TextGetterFn>(module, export_symbol)(database, id, text);
 }

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <vector>
+
+#include "json/output.h"
 
 #include "native/interface.h"
 
@@ -17,7 +20,16 @@ void require_success(NativeResult result);
 // Calls the list getter exported as export_symbol and copies its list.
 IdList fetch_id_list(HMODULE module, void* database, int id, const char* export_symbol);
 
+// Calls the text getter exported as export_symbol; the text is the library's.
+NativeResult call_text_getter(HMODULE module, void* database, int id, const char* export_symbol,
+                              const char** text);
+
 // Calls the text getter exported as export_symbol and writes its result and
 // text as the member key.
+template <std::size_t size>
 void write_getter_field(HMODULE module, void* database, int id, const char* export_symbol,
-                        const char* key);
+                        const char (&key)[size]) {
+    const char* text = nullptr;
+    const NativeResult result = call_text_getter(module, database, id, export_symbol, &text);
+    write_hr_value_field(key, result, text);
+}
