@@ -8,8 +8,15 @@
 set(complib_pinned_digests_script ${CMAKE_CURRENT_LIST_DIR}/write_pinned_digests.cmake)
 
 enable_language(RC)
-set(complib_version_resource ${CMAKE_BINARY_DIR}/version.rc)
-configure_file(${PROJECT_SOURCE_DIR}/src/cli/version.rc.in ${complib_version_resource} @ONLY)
+
+# complib_version_resource(<out_var> <program name> <description>): a version
+# resource script for the program, in the build folder.
+function(complib_version_resource out_var version_name version_description)
+    set(script ${CMAKE_BINARY_DIR}/${version_name}-version.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${script} @ONLY)
+    set(${out_var} ${script} PARENT_SCOPE)
+endfunction()
+complib_version_resource(complib_version_resource complib-dump "${PROJECT_DESCRIPTION}")
 
 function(complib_add_pinned_tool target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY;CELL;PARTS" "DEPENDS")

@@ -1,0 +1,29 @@
+// complib-pin: shows which library builds a copy of complib-dump is pinned
+// to, checks a site's libraries against it, and pins a copy to them.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pin/commands.h"
+#include "pin/pin_status.h"
+
+int main(int argc, char** argv) {
+    // No message box may wait for an unattended caller.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    const char* verb = argc > 1 ? argv[1] : "";
+    if (std::strcmp(verb, "show") == 0 && argc == 3) {
+        return show_pins(argv[2]);
+    }
+    if (std::strcmp(verb, "check") == 0 && (argc == 3 || argc == 4)) {
+        return check_libraries(argv[2], argc == 4 ? std::string(argv[3]) : tool_beside_this_one());
+    }
+    if (std::strcmp(verb, "pin") == 0 && argc == 5) {
+        return pin_tool(argv[2], argv[3], argv[4]);
+    }
+    std::fprintf(stderr,
+                 "complib-pin: usage: complib-pin show TOOL.exe | check LIBRARY_DIR [TOOL.exe] | "
+                 "pin LIBRARY_DIR TOOL.exe OUT.exe\n");
+    return pin_usage;
+}
