@@ -1,5 +1,5 @@
-# The Windows release. `cmake --install` puts the tool, its README, the
-# CHANGELOG and the document's schema into the prefix; `cpack` makes two ZIPs,
+# The Windows release. `cmake --install` puts the tool, complib-pin, the
+# README, the CHANGELOG and the document's schema into the prefix; `cpack` makes two ZIPs,
 # both holding the folder complib-dump-<version>-win32:
 #
 #   complib-dump-<version>-win32.zip           what `cmake --install` installs
@@ -10,7 +10,7 @@
 #
 # A plain `cmake --install` leaves the stand-ins out; `--component standins`
 # installs them.
-install(TARGETS complib-dump RUNTIME DESTINATION . COMPONENT tool)
+install(TARGETS complib-dump complib-pin RUNTIME DESTINATION . COMPONENT tool)
 install(FILES README.md CHANGELOG.md schema/complib-dump.schema.json
     DESTINATION . COMPONENT tool)
 

@@ -20,7 +20,7 @@ from version_resource import version_info
 def arguments():
     parser = argparse.ArgumentParser()
     for name in ("cmake", "cpack", "objdump", "wine-run", "source-dir", "build-dir", "version",
-                 "release-tool", "standin-tool", "standin-dir"):
+                 "release-tool", "pin-tool", "standin-tool", "standin-dir"):
         parser.add_argument("--" + name, required=True)
     return parser.parse_args()
 
@@ -31,6 +31,7 @@ def expected_archives(options):
     folder = f"complib-dump-{options.version}-win32"
     tool = {
         "complib-dump.exe": Path(options.release_tool),
+        "complib-pin.exe": Path(options.pin_tool),
         "README.md": source / "README.md",
         "CHANGELOG.md": source / "CHANGELOG.md",
         "complib-dump.schema.json": source / "schema" / "complib-dump.schema.json",
@@ -72,7 +73,7 @@ def installed_files(options, prefix, *component):
             for path in Path(prefix).rglob("*") if path.is_file()}
 
 
-def check_version_resource(options, executable):
+def check_version_resource(options, executable, program="complib-dump"):
     major, minor, patch = map(int, options.version.split("."))
     info = version_info(options.objdump, executable)
     wanted = {
@@ -86,7 +87,8 @@ def check_version_resource(options, executable):
             raise AssertionError(f"{executable}: {key} is {info[key]}, want {value}")
     for key, value in {"FileVersion": options.version, "ProductVersion": options.version,
                        "ProductName": "complib-dump",
-                       "OriginalFilename": "complib-dump.exe"}.items():
+                       "InternalName": program,
+                       "OriginalFilename": program + ".exe"}.items():
         if info["strings"].get(key) != value:
             raise AssertionError(f"{executable}: {key} is {info['strings'].get(key)!r}, want {value!r}")
     print(f"{executable}: version resource {options.version}")
@@ -129,6 +131,7 @@ def main():
                     kit_archive)
 
         check_version_resource(options, tool_archive["complib-dump.exe"])
+        check_version_resource(options, tool_archive["complib-pin.exe"], "complib-pin")
         check_version_resource(options, kit_archive["standins/complib-dump.exe"])
 
         with zipfile.ZipFile(packages / f"{folder}-standins.zip") as zipped:
