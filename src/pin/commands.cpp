@@ -160,7 +160,7 @@ PinStatus check_libraries(const std::string& folder, const std::string& tool_pat
     for (int library = 0; library < 2; ++library) {
         const LibraryReport report = examine_library(folder, *pinned_libraries[library]);
         print_report(report, pins, library);
-        all_match = all_match && matches(pins, library, report);
+        all_match = all_match && matches(pins, library, report) && is_usable(report);
     }
     return all_match ? pin_done : pin_mismatch;
 }
