@@ -96,27 +96,36 @@ def changed(document, path, value):
     return wrong
 
 
-def main(schema_path, readme_path):
-    with open(schema_path, encoding="utf-8") as file:
-        validator = jsonschema.Draft202012Validator(json.load(file))
+def readme_examples(readme_path):
+    """The README's example documents, by mode."""
     with open(readme_path, encoding="utf-8") as file:
         examples = [json.loads(text) for info, text in code_blocks(file.read(), "The document")
                     if info == "json"]
     documents = {example["mode"]: example for example in examples}
     if sorted(documents) != ["cell", "parts"]:
         raise AssertionError("the README needs one example document per mode")
+    return documents
+
+
+def wrong_documents(examples):
+    """(what is wrong, the wrong document) for each entry of WRONG."""
+    records = {CELL_RECORD: examples["cell"]["records"][0],
+               PART_RECORD: examples["parts"]["records"][0]}
+    for what, mode, path, value in WRONG:
+        value = records[value] if value in (CELL_RECORD, PART_RECORD) else value
+        yield what, changed(examples[mode], path, value)
+
+
+def main(schema_path, readme_path):
+    with open(schema_path, encoding="utf-8") as file:
+        validator = jsonschema.Draft202012Validator(json.load(file))
+    documents = readme_examples(readme_path)
     for mode, document in documents.items():
         errors = [error.message for error in validator.iter_errors(document)]
         if errors:
             raise AssertionError(f"the {mode} example is rejected: {errors}")
-    records = {CELL_RECORD: documents["cell"]["records"][0],
-               PART_RECORD: documents["parts"]["records"][0]}
 
-    accepted = []
-    for what, mode, path, value in WRONG:
-        value = records[value] if value in (CELL_RECORD, PART_RECORD) else value
-        if validator.is_valid(changed(documents[mode], path, value)):
-            accepted.append(what)
+    accepted = [what for what, wrong in wrong_documents(documents) if validator.is_valid(wrong)]
     if accepted:
         raise AssertionError("accepted wrong documents: " + "; ".join(accepted))
     print(f"rejected all {len(WRONG)} wrong documents")

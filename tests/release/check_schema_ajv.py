@@ -1,0 +1,40 @@
+"""ajv 8, the validator JavaScript callers use, takes the schema as it stands.
+
+Usage: check_schema_ajv.py NODE NODE_MODULES SCHEMA README WINE_RUN TOOL LIBRARY_DIR MODE:DATABASE...
+
+Hands check_schema_ajv.mjs the documents the tool writes for each database and
+the README's examples to accept, and the wrong documents check_schema_rejects.py
+makes of those examples to reject. It compiles the schema with ajv in strict
+mode and with ajv's defaults, and fails on any warning ajv logs.
+"""
+
+import json
+import subprocess
+import sys
+from pathlib import Path
+
+from check_schema_rejects import readme_examples, wrong_documents
+from tool_runs import dump
+
+SCRIPT = Path(__file__).with_name("check_schema_ajv.mjs")
+
+
+def main(node, node_modules, schema, readme, wine_run, tool, library_dir, *runs):
+    examples = readme_examples(readme)
+    accept = [[f"{mode} {database}", dump(wine_run, tool, mode, library_dir, database)]
+              for mode, database in (run.split(":", 1) for run in runs)]
+    accept += [[f"the README's {mode} example", json.dumps(example)]
+               for mode, example in examples.items()]
+    reject = [[what, json.dumps(wrong)] for what, wrong in wrong_documents(examples)]
+
+    try:
+        check = subprocess.run([node, SCRIPT, node_modules, schema], text=True,
+                               input=json.dumps({"accept": accept, "reject": reject}))
+    except OSError as error:
+        raise AssertionError(f"cannot run Node.js ({node}): {error}") from error
+    if check.returncode != 0:
+        raise AssertionError(f"ajv check failed with status {check.returncode}")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
