@@ -9,8 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
-
 std::string build_dir() {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -19,6 +17,8 @@ std::string build_dir() {
     const std::string bin = exe.substr(0, exe.find_last_of('\\'));
     return bin.substr(0, bin.find_last_of('\\'));
 }
+
+namespace {
 
 // Quotes one argument so that the child's runtime splits it back unchanged.
 std::string quote_argument(const std::string& argument) {

@@ -15,6 +15,9 @@ struct ToolRun {
     unsigned long status = 0;
 };
 
+// Windows path of the build folder.
+std::string build_dir();
+
 // Windows path of a stand-in library folder, e.g. "full" or a variant's name.
 std::string standin_dir(const std::string& variant = "full");
 
