@@ -72,9 +72,7 @@ Location locate(const std::vector<Region>& regions, Offset rva, Offset length, c
     const auto after =
         std::upper_bound(regions.begin(), regions.end(), rva,
                          [](Offset address, const Region& region) { return address < region.rva; });
-    if (after == regions.begin()) {
-        fail(reason);
-    }
+    // The first region, the headers', starts at address 0.
     const Region& region = *std::prev(after);
     const Offset into = rva - region.rva;
     if (into > region.file_size || length > region.file_size - into) {
@@ -84,15 +82,16 @@ Location locate(const std::vector<Region>& regions, Offset rva, Offset length, c
 }
 
 void read_sections(const File& file, Offset table, Offset count, std::vector<Region>& regions) {
+    const char* const outside = "section table outside the file";
     if (!file.holds(table, count * section_header_size)) {
-        fail("section table outside the file");
+        fail(outside);
     }
     for (Offset entry = table; entry < table + count * section_header_size;
          entry += section_header_size) {
-        const Offset virtual_size = file.u32(entry + 8, "truncated section table");
-        const Offset rva = file.u32(entry + 12, "truncated section table");
-        const Offset raw_size = file.u32(entry + 16, "truncated section table");
-        const Offset raw_offset = file.u32(entry + 20, "truncated section table");
+        const Offset virtual_size = file.u32(entry + 8, outside);
+        const Offset rva = file.u32(entry + 12, outside);
+        const Offset raw_size = file.u32(entry + 16, outside);
+        const Offset raw_offset = file.u32(entry + 20, outside);
         const Offset extent = virtual_size != 0 ? virtual_size : raw_size;
         if (raw_size != 0 && !file.holds(raw_offset, raw_size)) {
             fail("section data outside the file");
