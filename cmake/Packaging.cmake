@@ -6,7 +6,8 @@
 #   complib-dump-<version>-win32-standins.zip  standins/ in that folder: the
 #       stand-in libraries with a complib-dump.exe pinned to them, their
 #       database format and the sample libraries, for testing scripts on a
-#       machine without the design system
+#       machine without the design system, and selftest.exe with its cases
+#       in selftest/, which confirms the tool on a site's own Windows
 #
 # A plain `cmake --install` leaves the stand-ins out; `--component standins`
 # installs them.
@@ -15,13 +16,15 @@ install(FILES README.md CHANGELOG.md schema/complib-dump.schema.json
     DESTINATION . COMPONENT tool)
 
 set(standins_folder standins)
-install(TARGETS complib-dump-standin RUNTIME DESTINATION ${standins_folder}
+install(TARGETS complib-dump-standin complib-selftest RUNTIME DESTINATION ${standins_folder}
     COMPONENT standins EXCLUDE_FROM_ALL)
 install(FILES $<TARGET_FILE:standin_full_CellDB40> $<TARGET_FILE:standin_full_PartsDB40>
         standin/README.md
     DESTINATION ${standins_folder} COMPONENT standins EXCLUDE_FROM_ALL)
 install(FILES examples/sample-cells.db examples/sample-parts.db
     DESTINATION ${standins_folder}/examples COMPONENT standins EXCLUDE_FROM_ALL)
+install(FILES ${selftest_files}
+    DESTINATION ${standins_folder}/selftest COMPONENT standins EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -2,8 +2,9 @@
 
 Makes the archives with cpack from the build tree and checks that each holds
 exactly its files, byte for byte the ones built and in the source tree; that
-`cmake --install` installs the same; that both executables carry the
+`cmake --install` installs the same; that the executables carry the
 project's version; and that the stand-in kit, unpacked, runs on its own.
+The kit's self-test is run by check_selftest.py.
 """
 
 import argparse
@@ -20,7 +21,7 @@ from version_resource import version_info
 def arguments():
     parser = argparse.ArgumentParser()
     for name in ("cmake", "cpack", "objdump", "wine-run", "source-dir", "build-dir", "version",
-                 "release-tool", "pin-tool", "standin-tool", "standin-dir"):
+                 "release-tool", "pin-tool", "standin-tool", "standin-dir", "selftest-tool"):
         parser.add_argument("--" + name, required=True)
     return parser.parse_args()
 
@@ -43,8 +44,23 @@ def expected_archives(options):
         "standins/README.md": source / "standin" / "README.md",
         "standins/examples/sample-cells.db": source / "examples" / "sample-cells.db",
         "standins/examples/sample-parts.db": source / "examples" / "sample-parts.db",
+        "standins/selftest.exe": Path(options.selftest_tool),
     }
+    # Every file of the self-test's cases; a template's file is written by the build.
+    for case_file in (source / "selftest" / "cases").iterdir():
+        if case_file.name.endswith(".in"):
+            name = case_file.name[:-len(".in")]
+            standins[f"standins/selftest/{name}"] = Path(options.build_dir, "selftest", "expected", name)
+        elif not case_file.name.startswith("."):
+            standins[f"standins/selftest/{case_file.name}"] = case_file
     return folder, {f"{folder}.zip": tool, f"{folder}-standins.zip": standins}
+
+
+def make_archives(cpack, build_dir, packages):
+    """Makes the release archives from the build tree into `packages`; their names."""
+    subprocess.run([cpack, "--config", str(Path(build_dir, "CPackConfig.cmake")), "-B", str(packages)],
+                   check=True, capture_output=True)
+    return sorted(path.name for path in Path(packages).glob("*.zip"))
 
 
 def check_files(where, found, expected):
@@ -116,9 +132,7 @@ def main():
     folder, archives = expected_archives(options)
     with tempfile.TemporaryDirectory() as scratch:
         packages = Path(scratch, "packages")
-        subprocess.run([options.cpack, "--config", str(Path(options.build_dir, "CPackConfig.cmake")),
-                        "-B", str(packages)], check=True, capture_output=True)
-        made = sorted(path.name for path in packages.glob("*.zip"))
+        made = make_archives(options.cpack, options.build_dir, packages)
         if made != sorted(archives):
             raise AssertionError(f"cpack made {made}, want {sorted(archives)}")
         for name, expected in archives.items():
@@ -133,6 +147,7 @@ def main():
         check_version_resource(options, tool_archive["complib-dump.exe"])
         check_version_resource(options, tool_archive["complib-pin.exe"], "complib-pin")
         check_version_resource(options, kit_archive["standins/complib-dump.exe"])
+        check_version_resource(options, kit_archive["standins/selftest.exe"], "selftest")
 
         with zipfile.ZipFile(packages / f"{folder}-standins.zip") as zipped:
             zipped.extractall(Path(scratch, "unpacked"))
