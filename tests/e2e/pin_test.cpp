@@ -359,6 +359,22 @@ TEST_P(ToolWithABadPin, RefusesEveryLibrary) {
     EXPECT_EQ(run.err, unverified);
     EXPECT_EQ(run.status, 65u);
     EXPECT_EQ(read_trace(), "");
+
+    const ToolRun shown_pins = run_program(pin_program(), {"show", tool});
+    EXPECT_EQ(shown_pins.status, 1u);
+    const std::string line = bad.id == 101 ? "CellDB40.dll   none (matches no library)\r\n"
+                                           : "PartsDB40.dll  none (matches no library)\r\n";
+    EXPECT_NE(shown_pins.out.find(line), std::string::npos) << shown_pins.out;
+}
+
+TEST_F(PinTool, ShowRefusesWhatIsNoBuildOfTheTool) {
+    for (const std::string& path : {standin_dir() + "\\CellDB40.dll", pin_program(),
+                                    folder_ + "\\none.exe"}) {
+        const ToolRun run = pin({"show", path});
+        EXPECT_EQ(run.status, 65u) << path;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("complib-pin: " + path + " ", 0), 0u) << run.err;
+    }
 }
 
 const std::string full_cell = digest("full", "CellDB40.dll");
