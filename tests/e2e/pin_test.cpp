@@ -146,6 +146,15 @@ TEST_F(PinTool, CheckOfTheLibrariesAToolIsPinnedTo) {
     EXPECT_EQ(run.status, 0u);
 }
 
+TEST_F(PinTool, CheckTakesTheToolBesideIt) {
+    const std::string program = copy_file(pin_program(), "kit\\complib-pin.exe");
+    copy_file(tool_path(), "kit\\complib-dump.exe");
+    const ToolRun matching = run_program(program, {"check", standin_dir()});
+    EXPECT_EQ(matching.status, 0u) << matching.out << matching.err;
+    const ToolRun other = run_program(program, {"check", standin_dir("marked")});
+    EXPECT_EQ(other.status, 1u) << other.out << other.err;
+}
+
 TEST_F(PinTool, CheckSaysWhatIsWrongWithEachLibrary) {
     std::string truncated = read_binary_file(standin_dir() + "\\PartsDB40.dll");
     truncated.resize(300);
