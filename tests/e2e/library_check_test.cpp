@@ -98,7 +98,8 @@ TEST_F(LibraryCheck, LibraryOpenForWritingElsewhereIsRefused) {
 }
 
 // The library, as it is loaded, tries to write and rename its own file: the
-// file checked is the file loaded. Once the run is over, both work.
+// file checked is the file loaded. Once the run is over, writing, renaming
+// and deleting it all work.
 TEST_F(LibraryCheck, NothingCanReplaceTheLibraryUntilItIsLoaded) {
     copy_library("CellDB40.dll", "CellDB40.dll", false, "cell-probing-its-file");
     const ToolRun run = dump_from_scratch_folder("cell", "cell-probing-its-file");
@@ -114,6 +115,7 @@ TEST_F(LibraryCheck, NothingCanReplaceTheLibraryUntilItIsLoaded) {
     EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "the run left the library open";
     CloseHandle(writer);
     EXPECT_TRUE(MoveFileA(library.c_str(), (library + ".moved").c_str()));
+    EXPECT_TRUE(DeleteFileA((library + ".moved").c_str()));
 }
 
 }  // namespace
