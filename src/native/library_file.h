@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 // Sole owner of an open file handle; closes it once, and never an invalid one.
@@ -27,6 +28,10 @@ struct LibraryLocation {
     std::string file;
     std::string folder;
 };
+
+// The absolute form of `path`, as the system resolves it against the current
+// directory, and where its last part starts. False when it cannot be resolved.
+bool resolve_path(const std::string& path, std::string& full, std::size_t& name_at);
 
 // Resolves `path` against the current directory once, so that the digest
 // check, the search path and the load all name the same file, and opens that

@@ -17,8 +17,8 @@ bool is_digest_text(const char* text, std::size_t length) {
 
 bool read_pinned_digest(HMODULE module, const NativeLibrary& library,
                         char (&digest_hex)[digest_text_size]) {
-    // RT_RCDATA, in the ANSI form FindResourceA takes.
-    const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(library.pin_resource), MAKEINTRESOURCEA(10));
+    const HRSRC resource =
+        FindResourceA(module, MAKEINTRESOURCEA(library.pin_resource), pinned_digest_type);
     if (resource == nullptr) {
         return false;
     }

@@ -11,6 +11,9 @@
 
 inline constexpr DWORD pinned_digest_length = digest_text_size - 1;
 
+// RT_RCDATA, in the ANSI form the resource functions take.
+inline const LPCSTR pinned_digest_type = MAKEINTRESOURCEA(10);
+
 // The resources' language, so that a rewrite replaces them.
 inline constexpr WORD pinned_digest_language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 

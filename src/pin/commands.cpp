@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "native/library_file.h"
 #include "pin/library_report.h"
 #include "pin/tool_pins.h"
 
@@ -15,18 +15,33 @@ void refuse(const std::string& message) {
     std::fprintf(stderr, "complib-pin: %s\n", message.c_str());
 }
 
+// The path as given when it cannot be resolved: opening it then says why.
 std::string full_path(const std::string& path) {
-    std::vector<char> full(MAX_PATH);
-    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    std::string full;
+    std::size_t name_at = 0;
+    return resolve_path(path, full, name_at) ? full : path;
+}
+
+// Reads the tool's pins, or says why it cannot.
+bool read_pins(const std::string& tool_path, ToolPins& pins) {
+    std::string problem;
+    if (!read_tool_pins(full_path(tool_path), pins, problem)) {
+        refuse(tool_path + " " + problem);
+        return false;
     }
-    return length == 0 || length >= full.size() ? path : std::string(full.data(), length);
+    return true;
 }
 
 const char* pin_text(const ToolPins& pins, int library) {
     return pins.valid[library] ? pins.digest[library] : "none (matches no library)";
+}
+
+// One line a library: "CellDB40.dll   <pin>".
+void print_pins(const ToolPins& pins) {
+    for (int library = 0; library < 2; ++library) {
+        std::printf("%-14s %s\n", library_file_name(*pinned_libraries[library]),
+                    pin_text(pins, library));
+    }
 }
 
 bool matches(const ToolPins& pins, int library, const LibraryReport& report) {
@@ -137,23 +152,16 @@ std::string tool_beside_this_one() {
 
 PinStatus show_pins(const std::string& tool_path) {
     ToolPins pins;
-    std::string problem;
-    if (!read_tool_pins(full_path(tool_path), pins, problem)) {
-        refuse(tool_path + " " + problem);
+    if (!read_pins(tool_path, pins)) {
         return pin_refused;
     }
-    for (int library = 0; library < 2; ++library) {
-        std::printf("%-14s %s\n", library_file_name(*pinned_libraries[library]),
-                    pin_text(pins, library));
-    }
+    print_pins(pins);
     return pins.valid[0] && pins.valid[1] ? pin_done : pin_mismatch;
 }
 
 PinStatus check_libraries(const std::string& folder, const std::string& tool_path) {
     ToolPins pins;
-    std::string problem;
-    if (!read_tool_pins(full_path(tool_path), pins, problem)) {
-        refuse(tool_path + " " + problem);
+    if (!read_pins(tool_path, pins)) {
         return pin_refused;
     }
     bool all_match = true;
@@ -172,9 +180,7 @@ PinStatus pin_tool(const std::string& folder, const std::string& tool_path,
         return pin_usage;
     }
     ToolPins pins;
-    std::string problem;
-    if (!read_tool_pins(full_path(tool_path), pins, problem)) {
-        refuse(tool_path + " " + problem);
+    if (!read_pins(tool_path, pins)) {
         return pin_refused;
     }
     for (int library = 0; library < 2; ++library) {
@@ -190,10 +196,7 @@ PinStatus pin_tool(const std::string& folder, const std::string& tool_path,
     const PinStatus status = write_pinned_copy(full_path(tool_path), pins, full_path(out_path));
     if (status == pin_done) {
         std::printf("%s\n", full_path(out_path).c_str());
-        for (int library = 0; library < 2; ++library) {
-            std::printf("%-14s %s\n", library_file_name(*pinned_libraries[library]),
-                        pins.digest[library]);
-        }
+        print_pins(pins);
     }
     return status;
 }

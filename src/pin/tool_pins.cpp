@@ -8,11 +8,8 @@ const NativeLibrary* const pinned_libraries[2] = {&cell_library, &parts_library}
 
 namespace {
 
-// RT_RCDATA, in the ANSI form the resource functions take.
-const LPCSTR rcdata = MAKEINTRESOURCEA(10);
-
 bool has_resource(HMODULE module, const NativeLibrary& library) {
-    return FindResourceA(module, MAKEINTRESOURCEA(library.pin_resource), rcdata) != nullptr;
+    return FindResourceA(module, MAKEINTRESOURCEA(library.pin_resource), pinned_digest_type) != nullptr;
 }
 
 }  // namespace
@@ -46,7 +43,7 @@ bool write_tool_pins(const std::string& path, const ToolPins& pins, std::string&
     }
     bool ok = true;
     for (int i = 0; i < 2 && ok; ++i) {
-        ok = UpdateResourceA(update, rcdata, MAKEINTRESOURCEA(pinned_libraries[i]->pin_resource),
+        ok = UpdateResourceA(update, pinned_digest_type, MAKEINTRESOURCEA(pinned_libraries[i]->pin_resource),
                              pinned_digest_language, const_cast<char*>(pins.digest[i]),
                              pinned_digest_length) != FALSE;
     }
