@@ -88,9 +88,7 @@ LibraryReport examine_library(const std::string& folder, const NativeLibrary& li
     if (!read_whole(file.get(), bytes, report.problem)) {
         return report;
     }
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) ||
-        !hash_library_file(file.get(), report.digest)) {
+    if (!hash_bytes(bytes.data(), bytes.size(), report.digest)) {
         report.problem = "cannot be read";
         return report;
     }

@@ -41,6 +41,15 @@ class VerifyLibraryDigest : public ::testing::TestWithParam<KnownDigest> {};
 TEST_P(VerifyLibraryDigest, MatchesSha256sum) {
     const std::string path = write_patterned_file(GetParam().size);
     EXPECT_TRUE(verify_file(path, GetParam().sha256));
+
+    // The same bytes hashed from memory, as complib-pin does.
+    std::string bytes;
+    for (size_t i = 0; i < GetParam().size; ++i) {
+        bytes += static_cast<char>((31 * i + 7) % 251);
+    }
+    char digest[digest_text_size];
+    ASSERT_TRUE(hash_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest));
+    EXPECT_STREQ(digest, GetParam().sha256);
     std::remove(path.c_str());
 }
 
