@@ -13,6 +13,11 @@ enable_language(RC)
 # resource script for the program, in the build folder.
 function(complib_version_resource out_var version_name version_description)
     set(script ${CMAKE_BINARY_DIR}/${version_name}-version.rc)
+    # The script names the manifest's digest, so that a changed manifest
+    # changes the script and every program is linked with it again.
+    set(manifest ${PROJECT_SOURCE_DIR}/cmake/complib.manifest)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+    file(SHA256 ${manifest} manifest_digest)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${script} @ONLY)
     set(${out_var} ${script} PARENT_SCOPE)
 endfunction()

@@ -12,7 +12,10 @@ foreach(required "file format pei-i386" "Magic[ \t]+010b[ \t]+\\(PE32\\)" "Subsy
     endif()
 endforeach()
 
-set(system_libraries KERNEL32.dll msvcrt.dll bcrypt.dll)
+# Only DLLs that Windows always takes from System32 (its known DLLs): any
+# other import would be looked for beside the program first, and a DLL
+# planted there would run before main.
+set(system_libraries KERNEL32.dll msvcrt.dll)
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
 if(NOT imports)
     message(FATAL_ERROR "${EXE}: no imports found")

@@ -13,8 +13,10 @@
 #include "native/interface.h"
 #include "native/library_digest.h"
 #include "native/library_file.h"
+#include "native/library_load.h"
 #include "native/module.h"
 #include "native/pinned_digest.h"
+#include "system/command_line.h"
 
 namespace {
 
@@ -80,13 +82,20 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
     }
 }
 
+ExitStatus report_unverified_library() {
+    std::fprintf(stderr,
+                 "Unverified DLL ABI: SHA256 does not match the validated EE7.9.5 library.\n");
+    return exit_unverified_library;
+}
+
 // Opens the library in the folder when the tool holds a pin for it.
 FileHandle open_pinned_library(const NativeLibrary& library, const char* directory,
-                               char (&pinned_digest)[digest_text_size], LibraryLocation& location) {
+                               char (&pinned_digest)[digest_text_size]) {
     if (!read_pinned_digest(nullptr, library, pinned_digest)) {
         return FileHandle(INVALID_HANDLE_VALUE);
     }
-    return open_library_file(std::string(directory) + library.suffix, location);
+    LibraryLocation location;
+    return open_library_file(compose_library_path(directory, library), location);
 }
 
 // From the bound exports to the end of the walk. The enumerator and the
@@ -135,6 +144,11 @@ ExitStatus run_complib_dump(int argc, const char* const* argv) {
     if (argc != 4) {
         return exit_usage;
     }
+    // Before the mode word too: a look-alike of "cell" reaches argv as "cell".
+    if (const int position = first_inexact_argument()) {
+        std::fprintf(stderr, "%s\n", inexact_argument_message(position).c_str());
+        return exit_usage;
+    }
     const LibraryMode* mode = find_library_mode(argv[1]);
     if (mode == nullptr) {
         return exit_usage;
@@ -143,25 +157,22 @@ ExitStatus run_complib_dump(int argc, const char* const* argv) {
     const char* database_path = argv[3];
 
     // The exports are called by their decorated names with a fixed argument
-    // layout: only the validated build of the library may be loaded. One
-    // absolute path serves the check, the search path and the load (a
-    // relative one would be found through the DLL search path by the
-    // loader), and the handle keeps the file as it was checked until the
-    // loader has it.
+    // layout: only the validated build of the library may be loaded. The
+    // path is resolved once, when the file is opened; the handle keeps the
+    // file as it was checked, and the loader is given that file by its final
+    // path, a link in the path switched meanwhile or not.
     char pinned_digest[digest_text_size];
-    LibraryLocation location;
-    FileHandle library_file = open_pinned_library(*mode->library, directory, pinned_digest, location);
+    FileHandle library_file = open_pinned_library(*mode->library, directory, pinned_digest);
     if (!library_file || !verify_library_digest(library_file.get(), pinned_digest)) {
-        std::fprintf(stderr,
-                     "Unverified DLL ABI: SHA256 does not match the validated EE7.9.5 library.\n");
-        return exit_unverified_library;
+        return report_unverified_library();
     }
-
-    // Only now: the folder's DLLs may be found for the libraries this one loads.
-    SetDllDirectoryA(location.folder.c_str());
-    ModuleGuard module(LoadLibraryA(location.file.c_str()));
+    ModuleGuard module(nullptr);
+    const LibraryLoad load = load_held_library(library_file.get(), module);
     library_file.reset();
-    if (!module) {
+    if (load == LibraryLoad::not_the_held_file) {
+        return report_unverified_library();
+    }
+    if (load != LibraryLoad::loaded) {
         return exit_load_failed;
     }
     open_document_output();

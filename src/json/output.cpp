@@ -13,8 +13,14 @@
 
 namespace {
 
+bool stdout_is_console = false;
+
 bool write_to_stdout(const char* bytes, std::size_t count) {
-    return std::fwrite(bytes, 1, count, stdout) == count;
+    const auto write = [](const char* piece, std::size_t size) {
+        return std::fwrite(piece, 1, size, stdout) == size;
+    };
+    return stdout_is_console ? write_in_pieces(bytes, count, console_piece_size, write)
+                             : write(bytes, count);
 }
 
 // Straight into the buffer: no number is longer than 11 characters.
@@ -139,6 +145,10 @@ void output_buffer::write_out(const char* rest, std::size_t count) {
 
 void open_document_output() {
     _setmode(_fileno(stdout), _O_BINARY);
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD console_mode = 0;
+    stdout_is_console = GetFileType(handle) == FILE_TYPE_CHAR &&
+                        GetConsoleMode(handle, &console_mode) != FALSE;
 }
 
 void write_number(int value) {

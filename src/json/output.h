@@ -12,6 +12,23 @@ public:
     WriteFailure() : std::runtime_error("standard output") {}
 };
 
+// A console on Windows 7 and 8 fails a single write of more than about
+// 64 KiB; the buffer is larger, so a console gets it in pieces of this size.
+inline constexpr std::size_t console_piece_size = std::size_t{1} << 15;
+
+// Hands `count` bytes to `write` (bytes, count -> whether it took them all)
+// in order, in pieces of at most `largest` bytes. False at the first piece
+// that is not taken, and nothing after it is handed on.
+template <typename Write>
+bool write_in_pieces(const char* bytes, std::size_t count, std::size_t largest, Write write) {
+    for (std::size_t at = 0; at < count; at += largest) {
+        if (!write(bytes + at, count - at < largest ? count - at : largest)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Puts standard output in binary mode, before the document's first byte: the
 // document holds no line end but its last, which it writes as CR LF itself.
 void open_document_output();

@@ -9,6 +9,41 @@ void FileHandle::reset() noexcept {
     }
 }
 
+namespace {
+
+bool is_separator(char byte) {
+    return byte == '\\' || byte == '/';
+}
+
+// Whether the folder's last character is a separator, read character by
+// character: in a double-byte code page a backslash byte can be the second
+// half of a character.
+bool ends_in_separator(const std::string& folder) {
+    bool separator = false;
+    for (std::size_t at = 0; at < folder.size(); ++at) {
+        separator = is_separator(folder[at]);
+        if (IsDBCSLeadByte(static_cast<BYTE>(folder[at])) && at + 1 < folder.size()) {
+            ++at;
+        }
+    }
+    return separator;
+}
+
+bool is_bare_drive(const std::string& folder) {
+    const auto letter = static_cast<unsigned char>(folder.empty() ? 0 : folder[0]);
+    return folder.size() == 2 && folder[1] == ':' &&
+           ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+}
+
+}  // namespace
+
+std::string compose_library_path(const std::string& folder, const NativeLibrary& library) {
+    if (is_bare_drive(folder) || ends_in_separator(folder)) {
+        return folder + library_file_name(library);
+    }
+    return folder + library.suffix;
+}
+
 bool resolve_path(const std::string& path, std::string& full, std::size_t& name_at) {
     std::vector<char> buffer(MAX_PATH);
     char* name = nullptr;

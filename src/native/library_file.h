@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "native/native_library.h"
+
 // Sole owner of an open file handle; closes it once, and never an invalid one.
 class FileHandle {
 public:
@@ -28,6 +30,12 @@ struct LibraryLocation {
     std::string file;
     std::string folder;
 };
+
+// The library's path in the folder as the caller names it: the folder, a
+// backslash and the file name, but no backslash after a bare drive ("D:"
+// is the current folder of drive D) or after a folder that ends in one.
+// An empty folder gives "\CellDB40.dll", the root of the current drive.
+std::string compose_library_path(const std::string& folder, const NativeLibrary& library);
 
 // The absolute form of `path`, as the system resolves it against the current
 // directory, and where its last part starts. False when it cannot be resolved.

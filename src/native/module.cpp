@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-void ModuleGuard::reset() noexcept {
+void ModuleGuard::reset(HMODULE module) noexcept {
     if (module_ != nullptr) {
         FreeLibrary(module_);
-        module_ = nullptr;
     }
+    module_ = module;
 }
 
 void NativeObjectGuard::reset() noexcept {

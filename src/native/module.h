@@ -17,7 +17,8 @@ public:
 
     HMODULE get() const noexcept { return module_; }
     explicit operator bool() const noexcept { return module_ != nullptr; }
-    void reset() noexcept;
+    // Frees the module held, if any, and holds `module` instead.
+    void reset(HMODULE module = nullptr) noexcept;
 
 private:
     HMODULE module_;

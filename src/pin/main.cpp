@@ -8,10 +8,18 @@
 
 #include "pin/commands.h"
 #include "pin/pin_status.h"
+#include "system/command_line.h"
+#include "system/dll_search.h"
 
 int main(int argc, char** argv) {
     // No message box may wait for an unattended caller.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    restrict_dll_search();
+    // A path the ANSI code page cannot hold would reach argv as a look-alike.
+    if (const int position = first_inexact_argument()) {
+        std::fprintf(stderr, "complib-pin: %s\n", inexact_argument_message(position).c_str());
+        return pin_usage;
+    }
     const char* verb = argc > 1 ? argv[1] : "";
     if (std::strcmp(verb, "show") == 0 && argc == 3) {
         return show_pins(argv[2]);

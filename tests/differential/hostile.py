@@ -61,8 +61,12 @@ CASES = [
     Hostile("code page 932 letters in both paths, one with a 0x5C trail byte",
             ["parts", "{scratch}\\部品表", "{scratch}\\部品表\\ソフト.db"], code_page=932,
             libraries=("部品表",), files=("部品表/ソフト.db",)),
+    # Never taken for a look-alike that the code page has.
     Hostile("letter outside the ANSI code page", ["cell", "{scratch}\\café", "{scratch}\\a.db"],
-            code_page=932, libraries=("café",), files=("a.db",), library="unverified"),
+            code_page=932, libraries=("café",), files=("a.db",)),
+    Hostile("fullwidth letter with a look-alike in the ANSI code page",
+            ["cell", "{standin}\\full", "{scratch}\\ａ.db"], files=("a.db",)),
+    Hostile("fullwidth mode word", ["ｃell", "{standin}\\full", "{scratch}\\a.db"], files=("a.db",)),
     Hostile("library folder that is a file", ["cell", "{scratch}\\a.db", "{scratch}\\a.db"],
             files=("a.db",), library="unverified"),
     Hostile("database path that is a folder", ["parts", "{standin}\\full", "{scratch}"],
@@ -96,6 +100,13 @@ def _prepare(case, scratch, platform):
     return mode
 
 
+def _ansi(argument, code_page):
+    try:
+        return argument.encode(PYTHON_CODECS[code_page])
+    except UnicodeEncodeError:
+        return None
+
+
 def run_hostile(platform, case, clients, keep=None):
     scratch = tempfile.mkdtemp(prefix="complib-hostile-")
     try:
@@ -107,7 +118,7 @@ def run_hostile(platform, case, clients, keep=None):
         setting = model.Setting(case.library, platform.exports(library),
                                 database.parse(DATABASES[mode]) if case.readable else None, "",
                                 platform.code_pages[case.code_page])
-        ansi = [a.encode(PYTHON_CODECS[case.code_page], errors="replace") for a in arguments]
+        ansi = [_ansi(a, case.code_page) for a in arguments]
         expected = model.expected_run(ansi, setting)
         actual = platform.run_tool(run, platform.tool(case.tool), arguments, case.code_page)
         problems = check(run, expected, actual, clients)

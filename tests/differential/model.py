@@ -282,8 +282,15 @@ class _Run:
 
 def expected_run(arguments, setting):
     """The outcome of running the tool with `arguments` (the ANSI bytes of
-    each argument after the program name) in `setting`."""
-    if len(arguments) != 3 or arguments[0] not in MODES:
+    each argument after the program name, None for one that the ANSI code
+    page cannot hold) in `setting`."""
+    if len(arguments) != 3:
+        return Outcome(b"", b"", 64, b"")
+    if None in arguments:
+        position = arguments.index(None) + 1
+        return Outcome(b"", b"argument %d has characters outside the ANSI code page\r\n" % position,
+                       64, b"")
+    if arguments[0] not in MODES:
         return Outcome(b"", b"", 64, b"")
     if setting.library == "unverified":
         return Outcome(b"", DIGEST_MESSAGE, 65, b"")

@@ -21,25 +21,55 @@ std::string build_dir() {
 namespace {
 
 // Quotes one argument so that the child's runtime splits it back unchanged.
-std::string quote_argument(const std::string& argument) {
-    std::string quoted = "\"";
+template <typename Char>
+std::basic_string<Char> quote_argument(const std::basic_string<Char>& argument) {
+    std::basic_string<Char> quoted(1, Char('"'));
     size_t backslashes = 0;
-    for (const char c : argument) {
-        if (c == '\\') {
+    for (const Char c : argument) {
+        if (c == Char('\\')) {
             ++backslashes;
             continue;
         }
-        if (c == '"') {
-            quoted.append(backslashes * 2 + 1, '\\');
+        if (c == Char('"')) {
+            quoted.append(backslashes * 2 + 1, Char('\\'));
         } else {
-            quoted.append(backslashes, '\\');
+            quoted.append(backslashes, Char('\\'));
         }
         backslashes = 0;
         quoted += c;
     }
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
+    quoted.append(backslashes * 2, Char('\\'));
+    quoted += Char('"');
     return quoted;
+}
+
+template <typename Char>
+std::basic_string<Char> join_command_line(const std::basic_string<Char>& program,
+                                          const std::vector<std::basic_string<Char>>& arguments) {
+    std::basic_string<Char> command_line = quote_argument(program);
+    for (const auto& argument : arguments) {
+        command_line += Char(' ');
+        command_line += quote_argument(argument);
+    }
+    return command_line;
+}
+
+template <typename StartupInfo>
+StartupInfo standard_handles(HANDLE in, HANDLE out, HANDLE err) {
+    StartupInfo startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    return startup;
+}
+
+std::wstring utf8_to_wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], static_cast<int>(wide.size()))));
+    return wide;
 }
 
 HANDLE open_inheritable(const std::string& path, DWORD access, DWORD disposition) {
@@ -89,6 +119,21 @@ std::string read_binary_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::string resource_bytes(const std::string& path, LPCSTR type, LPCSTR id) {
+    const HMODULE module =
+        LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        return "cannot load " + path;
+    }
+    std::string bytes = "no such resource";
+    if (const HRSRC resource = FindResourceA(module, id, type)) {
+        const char* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+        bytes.assign(data, SizeofResource(module, resource));
+    }
+    FreeLibrary(module);
+    return bytes;
+}
+
 void ToolTest::SetUp() {
     static std::atomic<unsigned> counter{0};
     char temp[MAX_PATH];
@@ -128,17 +173,25 @@ ToolRun ToolTest::run(const std::vector<std::string>& arguments,
     return run_program(tool_path(tool_variant), arguments, "", environment);
 }
 
+ToolRun ToolTest::run_program_unicode(const std::string& program,
+                                      const std::vector<std::string>& arguments) {
+    std::vector<std::wstring> wide;
+    for (const std::string& argument : arguments) {
+        wide.push_back(utf8_to_wide(argument));
+    }
+    wide_command_line = join_command_line(utf8_to_wide(program), wide);
+    const ToolRun run = run_program(program, arguments);
+    wide_command_line.clear();
+    return run;
+}
+
 ToolRun ToolTest::run_program(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& working_folder,
                               const std::vector<std::pair<std::string, std::string>>& environment) {
     const std::string out_path = stdout_target.empty() ? folder_ + "\\stdout.bin" : stdout_target;
     const std::string err_path = stderr_into_trace ? trace_path() : folder_ + "\\stderr.bin";
 
-    std::string command_line = quote_argument(program);
-    for (const std::string& argument : arguments) {
-        command_line += ' ';
-        command_line += quote_argument(argument);
-    }
+    std::string command_line = join_command_line(program, arguments);
 
     HANDLE pipe_end = nullptr;
     HANDLE out = nullptr;
@@ -160,16 +213,18 @@ ToolRun ToolTest::run_program(const std::string& program, const std::vector<std:
     child_environment.emplace_back("STANDIN_TRACE", trace_path());
     ScopedEnvironment scoped(child_environment);
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessA(nullptr, &command_line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       working_folder.empty() ? nullptr : working_folder.c_str(), &startup, &process);
+    BOOL started = FALSE;
+    if (wide_command_line.empty()) {
+        STARTUPINFOA startup = standard_handles<STARTUPINFOA>(in, out, err);
+        started = CreateProcessA(nullptr, &command_line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                 working_folder.empty() ? nullptr : working_folder.c_str(),
+                                 &startup, &process);
+    } else {
+        STARTUPINFOW startup = standard_handles<STARTUPINFOW>(in, out, err);
+        started = CreateProcessW(nullptr, &wide_command_line[0], nullptr, nullptr, TRUE, 0,
+                                 nullptr, nullptr, &startup, &process);
+    }
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);

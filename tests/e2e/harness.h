@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,11 @@ protected:
                         const std::string& working_folder = "",
                         const std::vector<std::pair<std::string, std::string>>& environment = {});
 
+    // Runs a program from the test's own folder with arguments in UTF-8,
+    // through the wide command line: it can carry what no ANSI code page
+    // holds.
+    ToolRun run_program_unicode(const std::string& program, const std::vector<std::string>& arguments);
+
     // Copies a file into the scratch folder as `name` (which may hold
     // subfolders, made as needed) and gives its Windows path.
     std::string copy_file(const std::string& source, const std::string& name);
@@ -74,9 +81,17 @@ protected:
     bool stderr_into_trace = false;
 
     std::string folder_;
+
+private:
+    // When set, the command line the child is started with.
+    std::wstring wide_command_line;
 };
 
 // The document's line end as it reaches the stream.
 inline constexpr const char crlf[] = "\r\n";
 
 std::string read_binary_file(const std::string& path);
+
+// The resource bytes of one type and id in an executable, read without
+// running it; a sentence saying why when there are none.
+std::string resource_bytes(const std::string& path, LPCSTR type, LPCSTR id);

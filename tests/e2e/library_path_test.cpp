@@ -70,4 +70,28 @@ TEST_F(LibraryFolderOnSearchPath, DllsTheLibraryImportsAreFoundInItsFolder) {
     EXPECT_EQ(run.status, 0u);
 }
 
+// A DLL of the same name beside the tool comes first in the usual search; the
+// library's own folder must.
+TEST_F(LibraryFolderOnSearchPath, ACompanionBesideTheToolIsNeverLoaded) {
+    const std::string tool = copy_file(tool_path("cell-with-companion-tool"), "tool\\complib-dump.exe");
+    copy_file(standin_dir("decoy-companion") + "\\StandinCompanion.dll", "tool\\StandinCompanion.dll");
+    const std::string database = write_file("library.db", one_cell);
+    const ToolRun run = run_program(tool, {"cell", standin_dir("cell-with-companion"), database});
+    EXPECT_EQ(run.out, one_cell_document);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(read_trace(), released_trace("cell", database)) << "the decoy was loaded";
+}
+
+// "D:" is the current folder of drive D, not its root.
+TEST_F(LibraryFolderOnSearchPath, BareDriveNamesItsCurrentFolder) {
+    copy_file(standin_dir() + "\\CellDB40.dll", "work\\CellDB40.dll");
+    const std::string database = write_file("library.db", one_cell);
+    const std::string drive = folder_.substr(0, 2);
+    const ToolRun run = run_program(tool_path(), {"cell", drive, database}, folder_ + "\\work");
+    EXPECT_EQ(run.out, one_cell_document);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0u);
+}
+
 }  // namespace

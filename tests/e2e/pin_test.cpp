@@ -42,22 +42,6 @@ std::string shown(const std::string& cell_digest, const std::string& parts_diges
     return "CellDB40.dll   " + cell_digest + "\r\nPartsDB40.dll  " + parts_digest + "\r\n";
 }
 
-// The resource bytes of one type and id in an executable, read without running it.
-std::string resource_bytes(const std::string& path, LPCSTR type, LPCSTR id) {
-    const HMODULE module =
-        LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (module == nullptr) {
-        return "cannot load " + path;
-    }
-    std::string bytes = "no such resource";
-    if (const HRSRC resource = FindResourceA(module, id, type)) {
-        const char* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
-        bytes.assign(data, SizeofResource(module, resource));
-    }
-    FreeLibrary(module);
-    return bytes;
-}
-
 // Replaces one pin resource of the executable.
 bool rewrite_pin(const std::string& path, WORD id, const char* pin, DWORD length) {
     const HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);

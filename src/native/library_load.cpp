@@ -1,0 +1,110 @@
+#include "native/library_load.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "native/library_file.h"
+#include "system/dll_search.h"
+
+namespace {
+
+constexpr wchar_t long_path_prefix[] = L"\\\\?\\";
+constexpr wchar_t long_unc_prefix[] = L"\\\\?\\UNC\\";
+
+bool starts_with(const std::wstring& text, const wchar_t* prefix) {
+    return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+std::wstring without_long_path_prefix(const std::wstring& path) {
+    std::wstring plain;
+    if (starts_with(path, long_unc_prefix)) {
+        plain = L"\\\\" + path.substr(std::wcslen(long_unc_prefix));
+    } else if (starts_with(path, long_path_prefix) && path.size() >= 7 && path[5] == L':' &&
+               path[6] == L'\\') {
+        plain = path.substr(std::wcslen(long_path_prefix));
+    } else {
+        return path;
+    }
+    return plain.size() < MAX_PATH ? plain : path;
+}
+
+bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+    return GetFileInformationByHandle(file, &info) != FALSE;
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The file the loader mapped for the module, identified by opening the path
+// it reports.
+bool identify_module_file(HMODULE module, BY_HANDLE_FILE_INFORMATION& info) {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return false;
+        }
+        if (length < path.size()) {
+            break;
+        }
+        if (path.size() >= 0x8000) {
+            return false;
+        }
+        path.resize(path.size() * 2);
+    }
+    const FileHandle file(CreateFileW(path.data(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file && identify(file.get(), info);
+}
+
+}  // namespace
+
+bool final_path_of(HANDLE file, std::wstring& path) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                             flags);
+    if (length >= buffer.size()) {
+        // Too small: length is the room needed, terminator included.
+        buffer.resize(length);
+        length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           flags);
+    }
+    if (length == 0 || length >= buffer.size()) {
+        return false;
+    }
+    path = without_long_path_prefix(std::wstring(buffer.data(), length));
+    return true;
+}
+
+std::wstring folder_of(const std::wstring& file) {
+    const std::size_t separator = file.find_last_of(L'\\');
+    if (separator == std::wstring::npos) {
+        return L"";
+    }
+    // "C:\name", "\\?\C:\name": a colon comes only after a drive letter.
+    const bool at_root = separator >= 1 && file[separator - 1] == L':';
+    return file.substr(0, at_root ? separator + 1 : separator);
+}
+
+LibraryLoad load_held_library(HANDLE file, ModuleGuard& module) {
+    std::wstring path;
+    BY_HANDLE_FILE_INFORMATION held{};
+    if (!final_path_of(file, path) || !identify(file, held)) {
+        return LibraryLoad::failed;
+    }
+    add_dll_folder(folder_of(path).c_str());
+    module.reset(load_library_from(path.c_str()));
+    if (!module) {
+        return LibraryLoad::failed;
+    }
+    BY_HANDLE_FILE_INFORMATION loaded{};
+    if (!identify_module_file(module.get(), loaded) || !same_file(held, loaded)) {
+        module.reset();
+        return LibraryLoad::not_the_held_file;
+    }
+    return LibraryLoad::loaded;
+}
