@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -155,9 +157,37 @@ Headers read_headers(const File& file) {
     return headers;
 }
 
-std::vector<std::string> read_export_names(const File& file, const Headers& headers) {
+// The wanted names in sorted order, each with its place among the wanted.
+class WantedNames {
+public:
+    explicit WantedNames(const std::vector<std::string>& names) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sorted_.emplace_back(names[i], i);
+        }
+        std::sort(sorted_.begin(), sorted_.end());
+    }
+
+    // Marks every wanted name equal to `name` as exported.
+    void mark(std::string_view name, std::vector<bool>& exported) const {
+        const auto [first, last] = std::equal_range(sorted_.begin(), sorted_.end(), name, Order{});
+        for (auto entry = first; entry != last; ++entry) {
+            exported[entry->second] = true;
+        }
+    }
+
+private:
+    using Entry = std::pair<std::string_view, std::size_t>;
+    struct Order {
+        bool operator()(const Entry& entry, std::string_view name) const { return entry.first < name; }
+        bool operator()(std::string_view name, const Entry& entry) const { return name < entry.first; }
+    };
+    std::vector<Entry> sorted_;
+};
+
+void read_export_names(const File& file, const Headers& headers, const WantedNames& wanted,
+                       std::vector<bool>& exported) {
     if (headers.export_rva == 0) {
-        return {};
+        return;
     }
     const auto& regions = headers.regions;
     const char* const outside = "export directory outside the file";
@@ -170,7 +200,7 @@ std::vector<std::string> read_export_names(const File& file, const Headers& head
                "export address table outside the file");
     }
     if (name_count == 0) {
-        return {};
+        return;
     }
     const Offset names = locate(regions, file.u32(directory + 32, outside), name_count * 4,
                                 "export name table outside the file")
@@ -178,8 +208,11 @@ std::vector<std::string> read_export_names(const File& file, const Headers& head
     const Offset ordinals = locate(regions, file.u32(directory + 36, outside), name_count * 2,
                                    "export ordinal table outside the file")
                                 .offset;
+    static_assert(most_export_names == 65536, "the reason below names the bound");
+    if (name_count > most_export_names) {
+        fail("more than 65536 export names");
+    }
 
-    std::vector<std::string> result;
     // Each name is stored on its own, so together they fit in the file; the
     // bound keeps names that share bytes from costing more than linear time.
     Offset unclaimed = file.size;
@@ -190,32 +223,33 @@ std::vector<std::string> read_export_names(const File& file, const Headers& head
         const Offset name_rva = file.u32(names + 4 * i, "export name table outside the file");
         const Location name = locate(regions, name_rva, 1, "export name outside the file");
         const Offset limit = std::min(name.region_end, name.offset + unclaimed);
-        const unsigned char* const begin = file.bytes + static_cast<std::size_t>(name.offset);
-        const unsigned char* const stop = file.bytes + static_cast<std::size_t>(limit);
-        const unsigned char* const end = std::find(begin, stop, 0);
+        const char* const text = reinterpret_cast<const char*>(file.bytes);
+        const char* const begin = text + static_cast<std::size_t>(name.offset);
+        const char* const stop = text + static_cast<std::size_t>(limit);
+        const char* const end = std::find(begin, stop, '\0');
         if (end == stop) {
             fail(limit == name.region_end ? "unterminated export name" : "export names overlap");
         }
-        result.emplace_back(begin, end);
+        wanted.mark(std::string_view(begin, static_cast<std::size_t>(end - begin)), exported);
         unclaimed -= static_cast<Offset>(end - begin) + 1;
     }
-    return result;
 }
 
 }  // namespace
 
-bool read_pe_image(const unsigned char* bytes, std::size_t size, PeImage& image,
-                   std::string& problem) {
+bool read_pe_image(const unsigned char* bytes, std::size_t size,
+                   const std::vector<std::string>& wanted, PeImage& image, std::string& problem) {
     image = PeImage{};
+    image.exported.assign(wanted.size(), false);
     problem.clear();
     try {
         const File file{bytes, size};
         const Headers headers = read_headers(file);
-        image.export_names = read_export_names(file, headers);
+        read_export_names(file, headers, WantedNames(wanted), image.exported);
         image.is_pe32_i386_dll = headers.is_pe32_i386_dll;
         return true;
     } catch (const Malformed& malformed) {
-        image = PeImage{};
+        image.exported.assign(wanted.size(), false);
         problem = malformed.reason;
         return false;
     }

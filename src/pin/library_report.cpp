@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <new>
+#include <utility>
 
 #include "native/library_file.h"
 #include "pe/pe_image.h"
@@ -52,9 +53,10 @@ bool read_whole(HANDLE file, std::vector<unsigned char>& bytes, std::string& pro
 
 void examine_image(const std::vector<unsigned char>& bytes, const NativeLibrary& library,
                    LibraryReport& report) {
+    const std::vector<std::string> called = called_exports(library);
     PeImage image;
     std::string problem;
-    if (!read_pe_image(bytes.data(), bytes.size(), image, problem)) {
+    if (!read_pe_image(bytes.data(), bytes.size(), called, image, problem)) {
         report.image_problem = problem;
         return;
     }
@@ -62,37 +64,48 @@ void examine_image(const std::vector<unsigned char>& bytes, const NativeLibrary&
         report.image_problem = "not a 32-bit x86 Windows DLL";
         return;
     }
-    std::sort(image.export_names.begin(), image.export_names.end());
-    for (const std::string& name : called_exports(library)) {
-        if (!std::binary_search(image.export_names.begin(), image.export_names.end(), name)) {
-            report.missing_exports.push_back(name);
+    for (std::size_t i = 0; i < called.size(); ++i) {
+        if (!image.exported[i]) {
+            report.missing_exports.push_back(called[i]);
         }
     }
+}
+
+void read_and_examine(HANDLE file, const NativeLibrary& library, LibraryReport& report) {
+    std::vector<unsigned char> bytes;
+    if (!read_whole(file, bytes, report.problem)) {
+        return;
+    }
+    if (!hash_bytes(bytes.data(), bytes.size(), report.digest)) {
+        report.problem = "cannot be read";
+        return;
+    }
+    examine_image(bytes, library, report);
 }
 
 }  // namespace
 
 LibraryReport examine_library(const std::string& folder, const NativeLibrary& library) {
     LibraryReport report;
-    report.path = folder + library.suffix;
+    report.path = compose_library_path(folder, library);
     LibraryLocation location;
     const FileHandle file = open_library_file(report.path, location);
+    const DWORD open_error = GetLastError();
     if (!location.file.empty()) {
         report.path = location.file;
     }
     if (!file) {
-        report.problem = open_problem(GetLastError());
+        report.problem = open_problem(open_error);
         return report;
     }
-    std::vector<unsigned char> bytes;
-    if (!read_whole(file.get(), bytes, report.problem)) {
-        return report;
+    try {
+        read_and_examine(file.get(), library, report);
+    } catch (const std::bad_alloc&) {
+        LibraryReport unread;
+        unread.path = std::move(report.path);
+        unread.problem = "not enough memory to read it";
+        report = std::move(unread);
     }
-    if (!hash_bytes(bytes.data(), bytes.size(), report.digest)) {
-        report.problem = "cannot be read";
-        return report;
-    }
-    examine_image(bytes, library, report);
     return report;
 }
 

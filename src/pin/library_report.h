@@ -16,7 +16,8 @@ struct LibraryReport {
     std::vector<std::string> missing_exports;  // of those the tool calls, when it is one
 };
 
-// Reads and examines `library` in `folder`.
+// Reads and examines `library` in `folder`. A file this process has not the
+// memory to hold is reported as unreadable.
 LibraryReport examine_library(const std::string& folder, const NativeLibrary& library);
 
 // True when the file could be read, is a PE32 i386 DLL and has every export the tool calls.

@@ -1,5 +1,5 @@
-// The PE reader on the stand-in libraries built in this tree, and on hostile
-// files made from their bytes.
+// The PE reader on the stand-in libraries built in this tree, on hostile
+// files made from their bytes, and on export tables of many names.
 #include "pe/pe_image.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "many_names_image.h"
 
 namespace {
 
@@ -19,12 +20,19 @@ struct Reading {
     bool ok = false;
     PeImage image;
     std::string problem;
+    std::vector<std::string> found;  // the wanted names the table has, in the order wanted
 };
 
-Reading read(const std::string& bytes) {
+Reading read(const std::string& bytes, const std::vector<std::string>& wanted) {
     Reading reading;
     reading.ok = read_pe_image(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                               reading.image, reading.problem);
+                               wanted, reading.image, reading.problem);
+    for (std::size_t i = 0; i < wanted.size() && i < reading.image.exported.size(); ++i) {
+        if (reading.image.exported[i]) {
+            reading.found.push_back(wanted[i]);
+        }
+    }
+    EXPECT_EQ(reading.image.exported.size(), wanted.size());
     return reading;
 }
 
@@ -39,11 +47,12 @@ std::vector<std::string> listed_exports(const std::string& library) {
     return names;
 }
 
-// The linker sorts the name table, so its order is sorted order.
 std::vector<std::string> sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+const char not_exported[] = "?NotExported@CellDB@@UAGJXZ";
 
 struct Variant {
     const char* variant;
@@ -54,22 +63,31 @@ struct Variant {
 
 class StandinExportTable : public ::testing::TestWithParam<Variant> {};
 
+// Asked for every listed name, the added ones and one exported nowhere, the
+// reader finds exactly those the library exports.
 TEST_P(StandinExportTable, HoldsTheListedNamesLessRemovedPlusAdded) {
     const Variant& variant = GetParam();
-    const std::string library = std::string(variant.library) + ".dll";
-    const Reading reading = read(read_binary_file(standin_dir(variant.variant) + "\\" + library));
-    ASSERT_TRUE(reading.ok) << variant.variant << ": " << reading.problem;
-    EXPECT_TRUE(reading.image.is_pe32_i386_dll);
+    const std::vector<std::string> listed = listed_exports(variant.library);
+    ASSERT_FALSE(listed.empty());
+    std::vector<std::string> wanted = listed;
+    wanted.insert(wanted.end(), variant.added.begin(), variant.added.end());
+    wanted.push_back(not_exported);
+    wanted = sorted(wanted);
 
-    std::vector<std::string> expected = listed_exports(variant.library);
-    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> expected = listed;
     for (const std::string& name : variant.removed) {
-        const auto listed = std::find(expected.begin(), expected.end(), name);
-        ASSERT_NE(listed, expected.end()) << name;
-        expected.erase(listed);
+        const auto found = std::find(expected.begin(), expected.end(), name);
+        ASSERT_NE(found, expected.end()) << name;
+        expected.erase(found);
     }
     expected.insert(expected.end(), variant.added.begin(), variant.added.end());
-    EXPECT_EQ(reading.image.export_names, sorted(expected)) << variant.variant;
+
+    const std::string library = std::string(variant.library) + ".dll";
+    const Reading reading =
+        read(read_binary_file(standin_dir(variant.variant) + "\\" + library), wanted);
+    ASSERT_TRUE(reading.ok) << variant.variant << ": " << reading.problem;
+    EXPECT_TRUE(reading.image.is_pe32_i386_dll);
+    EXPECT_EQ(reading.found, sorted(expected)) << variant.variant;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"?Loader@CellDB@@UAEJPBDH@Z"}}));
 
 TEST(PeImageKind, ToolExecutableIsReadButIsNoLibrary) {
-    const Reading reading = read(read_binary_file(tool_path()));
+    const Reading reading = read(read_binary_file(tool_path()), {});
     ASSERT_TRUE(reading.ok) << reading.problem;
     EXPECT_FALSE(reading.image.is_pe32_i386_dll);
 }
@@ -157,6 +175,7 @@ struct Accepted {
     const char* what;
     Change change;
     bool is_pe32_i386_dll;
+    bool has_export_table;  // false: the change leaves none to read
 };
 
 class ChangedStandin : public ::testing::TestWithParam<Accepted> {};
@@ -164,10 +183,12 @@ class ChangedStandin : public ::testing::TestWithParam<Accepted> {};
 TEST_P(ChangedStandin, KeepsItsExportNames) {
     Standin standin;
     GetParam().change(standin);
-    const Reading reading = read(standin.bytes);
+    const std::vector<std::string> listed = listed_exports("CellDB40");
+    const Reading reading = read(standin.bytes, listed);
     ASSERT_TRUE(reading.ok) << GetParam().what << ": " << reading.problem;
     EXPECT_EQ(reading.image.is_pe32_i386_dll, GetParam().is_pe32_i386_dll) << GetParam().what;
-    EXPECT_EQ(reading.image.export_names, sorted(listed_exports("CellDB40"))) << GetParam().what;
+    EXPECT_EQ(reading.found, GetParam().has_export_table ? listed : std::vector<std::string>{})
+        << GetParam().what;
 }
 
 // The 64-bit layout's data directories start 16 bytes later, where the
@@ -187,15 +208,44 @@ void move_export_directory_into_headers(Standin& s) {
     s.put32(s.export_entry(), static_cast<std::uint32_t>(slack));
 }
 
+// The headers end where the first section starts, as linkers that align
+// sections in the file as in memory write them.
+void end_headers_at_first_section(Standin& s) {
+    const std::uint32_t first = s.u32(Standin::rva(s.section(0)));
+    ASSERT_LE(first, s.bytes.size());
+    s.put32(s.header_size_field(), first);
+}
+
+// Moves the section table up to the end of an optional header of `size`
+// bytes that counts one data directory, the export table's.
+Change shrink_optional_header(std::uint32_t size) {
+    return [size](Standin& s) {
+        const std::size_t table = s.section_table();
+        const std::size_t length = 40 * s.section_count();
+        const std::string sections = s.bytes.substr(table, length);
+        s.bytes.replace(table, length, length, '\0');
+        s.bytes.replace(s.optional() + size, length, sections);
+        s.put16(s.nt() + 20, size);
+        s.put32(s.optional() + 92, 1);
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ChangedStandin,
     ::testing::Values(
         Accepted{"DLL flag cleared",
-                 [](Standin& s) { s.put16(s.nt() + 22, s.u16(s.nt() + 22) & ~0x2000u); }, false},
-        Accepted{"machine x86-64", [](Standin& s) { s.put16(s.nt() + 4, 0x8664); }, false},
-        Accepted{"PE32+ optional header", use_pe32_plus_layout, false},
+                 [](Standin& s) { s.put16(s.nt() + 22, s.u16(s.nt() + 22) & ~0x2000u); }, false,
+                 true},
+        Accepted{"machine x86-64", [](Standin& s) { s.put16(s.nt() + 4, 0x8664); }, false, true},
+        Accepted{"PE32+ optional header", use_pe32_plus_layout, false, true},
         Accepted{"export directory moved into the headers", move_export_directory_into_headers,
-                 true}));
+                 true, true},
+        Accepted{"first section where the headers end", end_headers_at_first_section, true, true},
+        Accepted{"optional header with one data directory", shrink_optional_header(96 + 8), true,
+                 true},
+        // Its directory would lie in the section table, which follows at once.
+        Accepted{"optional header of 96 bytes, with no room for its one data directory",
+                 shrink_optional_header(96), true, false}));
 
 struct Refused {
     const char* what;
@@ -208,11 +258,11 @@ class HostileFile : public ::testing::TestWithParam<Refused> {};
 TEST_P(HostileFile, IsRefusedWithItsReason) {
     Standin standin;
     GetParam().change(standin);
-    const Reading reading = read(standin.bytes);
+    const Reading reading = read(standin.bytes, listed_exports("CellDB40"));
     EXPECT_FALSE(reading.ok) << GetParam().what;
     EXPECT_EQ(reading.problem, GetParam().problem) << GetParam().what;
     EXPECT_FALSE(reading.image.is_pe32_i386_dll) << GetParam().what;
-    EXPECT_TRUE(reading.image.export_names.empty()) << GetParam().what;
+    EXPECT_TRUE(reading.found.empty()) << GetParam().what;
 }
 
 Change cut_at(std::function<std::size_t(const Standin&)> size) {
@@ -261,6 +311,18 @@ void put_unterminated_name_at_file_end(Standin& s) {
     s.bytes.replace(s.bytes.size() - 16, 16, 16, 'A');
     s.put32(s.first_name_pointer(),
             static_cast<std::uint32_t>(s.u32(Standin::rva(last)) + s.bytes.size() - start - 16));
+}
+
+// The address table one entry short of the highest ordinal, which then
+// equals the function count.
+void end_address_table_at_highest_ordinal(Standin& s) {
+    const std::size_t ordinals = s.edata_offset(s.u32(s.ordinal_table_field()));
+    std::uint32_t highest = 0;
+    for (std::size_t i = 0; i < s.u32(s.name_count_field()); ++i) {
+        highest = std::max(highest, s.u16(ordinals + 2 * i));
+    }
+    ASSERT_EQ(highest + 1, s.u32(s.function_count_field()));
+    s.put32(s.function_count_field(), highest);
 }
 
 // Nine thousand name pointers at the start of .text, all to one name that
@@ -350,6 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "export ordinal table outside the file"},
         Refused{"ordinals beyond the address table", set32(&Standin::function_count_field, 1),
                 "export ordinal out of range"},
+        Refused{"an ordinal equal to the function count", end_address_table_at_highest_ordinal,
+                "export ordinal out of range"},
         Refused{"name past every section", set32(&Standin::first_name_pointer, 0xffffffff),
                 "export name outside the file"},
         Refused{"name in zero-filled .bss", set_to_bss(&Standin::first_name_pointer),
@@ -360,5 +424,36 @@ INSTANTIATE_TEST_SUITE_P(
                 put_unterminated_name_at_file_end, "unterminated export name"},
         Refused{"nine thousand names sharing one long string", share_one_long_name,
                 "export names overlap"}));
+
+constexpr auto most_names = static_cast<std::uint32_t>(most_export_names);
+
+struct ManyNames {
+    const char* what;
+    std::uint32_t count;
+    const char* problem;  // empty: read, every name "MZ"
+};
+
+class ManyNamesTable : public ::testing::TestWithParam<ManyNames> {};
+
+// However many names a table has, the reader holds no more than the names it
+// is asked for; a table of more names than ordinals can address is refused.
+TEST_P(ManyNamesTable, IsReadUpToTheMostNames) {
+    const ManyNamesImage image = many_names_image(GetParam().count);
+    std::string bytes = image.head;
+    bytes.resize(static_cast<std::size_t>(image.size), '\0');
+    const Reading reading = read(bytes, {not_exported, "MZ"});
+    EXPECT_EQ(reading.problem, GetParam().problem) << GetParam().what;
+    EXPECT_EQ(reading.ok, GetParam().problem[0] == '\0') << GetParam().what;
+    EXPECT_EQ(reading.found, reading.ok ? std::vector<std::string>{"MZ"} : std::vector<std::string>{})
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ManyNamesTable,
+    ::testing::Values(
+        ManyNames{"the most names", most_names, ""},
+        ManyNames{"one name more", most_names + 1, "more than 65536 export names"},
+        // 252 MiB, all in bounds: a reader that kept every name ran out of memory.
+        ManyNames{"66 million names", 66000000, "more than 65536 export names"}));
 
 }  // namespace
