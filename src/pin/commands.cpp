@@ -7,19 +7,14 @@
 
 #include "native/library_file.h"
 #include "pin/library_report.h"
+#include "pin/pinned_copy.h"
+#include "pin/same_file.h"
 #include "pin/tool_pins.h"
 
 namespace {
 
 void refuse(const std::string& message) {
     std::fprintf(stderr, "complib-pin: %s\n", message.c_str());
-}
-
-// The path as given when it cannot be resolved: opening it then says why.
-std::string full_path(const std::string& path) {
-    std::string full;
-    std::size_t name_at = 0;
-    return resolve_path(path, full, name_at) ? full : path;
 }
 
 // Reads the tool's pins, or says why it cannot.
@@ -97,48 +92,20 @@ std::string pin_refusal(const LibraryReport& report) {
     return report.path + ": lacks exports the tool calls: " + names;
 }
 
-// True when both paths name one file, also through another spelling of it.
-bool same_file(const std::string& first, const std::string& second) {
-    if (lstrcmpiA(full_path(first).c_str(), full_path(second).c_str()) == 0) {
-        return true;
+// Why out_path may not be written, in one line; empty when it may: it is
+// the tool or one of the libraries, in whatever spelling.
+std::string output_refusal(const std::string& folder, const std::string& tool_path,
+                           const std::string& out_path) {
+    if (same_file(tool_path, out_path)) {
+        return out_path + " is " + tool_path + ": the tool is never rewritten in place";
     }
-    const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        const HANDLE file = CreateFileA(path.c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            return false;
+    for (const NativeLibrary* library : pinned_libraries) {
+        const std::string library_path = compose_library_path(folder, *library);
+        if (same_file(library_path, out_path)) {
+            return out_path + " is " + library_path + ": a library is never written";
         }
-        const BOOL known = GetFileInformationByHandle(file, &info);
-        CloseHandle(file);
-        return known != FALSE;
-    };
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    return identify(first, a) && identify(second, b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// Makes the pinned copy beside out_path, then puts it in place, so that no
-// half-written out_path is ever left.
-PinStatus write_pinned_copy(const std::string& tool_path, const ToolPins& pins,
-                            const std::string& out_path) {
-    const std::string temporary = out_path + ".complib-pin.tmp";
-    std::string problem;
-    ToolPins written;
-    const bool ok = CopyFileA(tool_path.c_str(), temporary.c_str(), FALSE) &&
-                    SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-                    write_tool_pins(temporary, pins, problem) &&
-                    read_tool_pins(temporary, written, problem) &&
-                    std::memcmp(written.digest, pins.digest, sizeof pins.digest) == 0 &&
-                    MoveFileExA(temporary.c_str(), out_path.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        DeleteFileA(temporary.c_str());
-        refuse(out_path + ": cannot be written");
-        return pin_cannot_write;
     }
-    return pin_done;
+    return "";
 }
 
 }  // namespace
@@ -175,8 +142,9 @@ PinStatus check_libraries(const std::string& folder, const std::string& tool_pat
 
 PinStatus pin_tool(const std::string& folder, const std::string& tool_path,
                    const std::string& out_path) {
-    if (same_file(tool_path, out_path)) {
-        refuse(out_path + " is " + tool_path + ": the tool is never rewritten in place");
+    const std::string output_refused = output_refusal(folder, tool_path, out_path);
+    if (!output_refused.empty()) {
+        refuse(output_refused);
         return pin_usage;
     }
     ToolPins pins;
@@ -193,10 +161,12 @@ PinStatus pin_tool(const std::string& folder, const std::string& tool_path,
         std::memcpy(pins.digest[library], report.digest, sizeof report.digest);
         pins.valid[library] = true;
     }
-    const PinStatus status = write_pinned_copy(full_path(tool_path), pins, full_path(out_path));
-    if (status == pin_done) {
-        std::printf("%s\n", full_path(out_path).c_str());
-        print_pins(pins);
+    const std::string out = full_path(out_path);
+    if (!write_pinned_copy(full_path(tool_path), pins, out)) {
+        refuse(out + ": cannot be written");
+        return pin_cannot_write;
     }
-    return status;
+    std::printf("%s\n", out.c_str());
+    print_pins(pins);
+    return pin_done;
 }

@@ -1,0 +1,29 @@
+// Whether two paths name one file, as the file system decides it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// What tells one file from another while both exist: the volume and the
+// file's index on it.
+struct FileIdentity {
+    DWORD volume_serial = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+};
+
+bool operator==(const FileIdentity& first, const FileIdentity& second);
+
+// The identity of the open file. False when the system cannot tell it.
+bool identify_file(HANDLE file, FileIdentity& identity);
+
+// The absolute form of `path`, or `path` as given when it cannot be resolved
+// (opening it then says why).
+std::string full_path(const std::string& path);
+
+// True when both paths name one file: their absolute forms are equal but for
+// case, compared ordinally as the file system compares names ("straße" and
+// "strasse" are two names), or both files exist and have one identity (a
+// hard link, a short name, a path through a link).
+bool same_file(const std::string& first, const std::string& second);
