@@ -15,19 +15,6 @@ bool starts_with(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
-std::wstring without_long_path_prefix(const std::wstring& path) {
-    std::wstring plain;
-    if (starts_with(path, long_unc_prefix)) {
-        plain = L"\\\\" + path.substr(std::wcslen(long_unc_prefix));
-    } else if (starts_with(path, long_path_prefix) && path.size() >= 7 && path[5] == L':' &&
-               path[6] == L'\\') {
-        plain = path.substr(std::wcslen(long_path_prefix));
-    } else {
-        return path;
-    }
-    return plain.size() < MAX_PATH ? plain : path;
-}
-
 bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
     return GetFileInformationByHandle(file, &info) != FALSE;
 }
@@ -62,22 +49,38 @@ bool identify_module_file(HMODULE module, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
+std::wstring plain_dos_path(const std::wstring& path) {
+    std::wstring plain;
+    if (starts_with(path, long_unc_prefix)) {
+        plain = L"\\\\" + path.substr(std::wcslen(long_unc_prefix));
+    } else if (starts_with(path, long_path_prefix) && path.size() >= 7 && path[5] == L':' &&
+               path[6] == L'\\') {
+        plain = path.substr(std::wcslen(long_path_prefix));
+    } else {
+        return path;
+    }
+    return plain.size() < MAX_PATH ? plain : path;
+}
+
 bool final_path_of(HANDLE file, std::wstring& path) {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                             flags);
-    if (length >= buffer.size()) {
-        // Too small: length is the room needed, terminator included.
-        buffer.resize(length);
-        length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           flags);
+    // A volume without a drive letter has no DOS path; its GUID path loads too.
+    for (const DWORD volume : {VOLUME_NAME_DOS, VOLUME_NAME_GUID}) {
+        const DWORD flags = FILE_NAME_NORMALIZED | volume;
+        std::vector<wchar_t> buffer(MAX_PATH);
+        DWORD length = GetFinalPathNameByHandleW(file, buffer.data(),
+                                                 static_cast<DWORD>(buffer.size()), flags);
+        if (length >= buffer.size()) {
+            // Too small: length is the room needed, terminator included.
+            buffer.resize(length);
+            length = GetFinalPathNameByHandleW(file, buffer.data(),
+                                               static_cast<DWORD>(buffer.size()), flags);
+        }
+        if (length != 0 && length < buffer.size()) {
+            path = plain_dos_path(std::wstring(buffer.data(), length));
+            return true;
+        }
     }
-    if (length == 0 || length >= buffer.size()) {
-        return false;
-    }
-    path = without_long_path_prefix(std::wstring(buffer.data(), length));
-    return true;
+    return false;
 }
 
 std::wstring folder_of(const std::wstring& file) {

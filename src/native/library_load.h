@@ -14,10 +14,13 @@ enum class LibraryLoad {
     not_the_held_file,   // what the loader mapped is another file
 };
 
-// The file's path with every link resolved, in the plain DOS form where one
-// exists (the "\\?\" prefix dropped when the rest is short enough to go
-// without it). False when the system cannot name it.
+// The file's path with every link resolved, in its plain form where it has
+// one. False when the system cannot name it.
 bool final_path_of(HANDLE file, std::wstring& path);
+
+// A final path without its "\\?\" prefix where the rest is a drive or UNC
+// path short enough to go without it; any other path as it is.
+std::wstring plain_dos_path(const std::wstring& path);
 
 // The folder a file's absolute path names it in; a drive's root keeps its
 // backslash ("C:\").

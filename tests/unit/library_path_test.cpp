@@ -51,4 +51,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Folder{L"\\\\?\\C:\\a\\CellDB40.dll", L"\\\\?\\C:\\a"},
                       Folder{L"\\\\server\\share\\CellDB40.dll", L"\\\\server\\share"}));
 
+struct Plain {
+    std::wstring final_path;
+    std::wstring plain;
+};
+
+class PlainDosPath : public ::testing::TestWithParam<Plain> {};
+
+TEST_P(PlainDosPath, DropsThePrefixOnlyWhereThePathGoesWithoutIt) {
+    EXPECT_EQ(plain_dos_path(GetParam().final_path), GetParam().plain);
+}
+
+const std::wstring long_folder(300, L'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    FinalPaths, PlainDosPath,
+    ::testing::Values(Plain{L"\\\\?\\C:\\libs\\CellDB40.dll", L"C:\\libs\\CellDB40.dll"},
+                      Plain{L"\\\\?\\UNC\\server\\share\\CellDB40.dll",
+                            L"\\\\server\\share\\CellDB40.dll"},
+                      Plain{L"\\\\?\\Volume{0}\\CellDB40.dll", L"\\\\?\\Volume{0}\\CellDB40.dll"},
+                      Plain{L"\\\\?\\C:\\" + long_folder, L"\\\\?\\C:\\" + long_folder},
+                      Plain{L"C:\\CellDB40.dll", L"C:\\CellDB40.dll"}));
+
 }  // namespace
