@@ -1,5 +1,6 @@
 #include "cases.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -125,4 +126,24 @@ bool parse_cases(const std::string& text, std::vector<Case>& cases, std::string&
         return false;
     }
     return true;
+}
+
+std::string cases_not_named(const std::vector<Case>& cases, const std::vector<std::string>& names) {
+    std::string missing, unknown;
+    for (const std::string& name : names) {
+        const auto named = [&name](const Case& each) { return each.name == name; };
+        if (std::none_of(cases.begin(), cases.end(), named)) {
+            missing += (missing.empty() ? "" : ", ") + name;
+        }
+    }
+    for (const Case& each : cases) {
+        if (std::find(names.begin(), names.end(), each.name) == names.end()) {
+            unknown += (unknown.empty() ? "" : ", ") + each.name;
+        }
+    }
+    std::string text = missing.empty() ? "" : "missing " + missing;
+    if (!unknown.empty()) {
+        text += (text.empty() ? "" : "; ") + std::string("not known: ") + unknown;
+    }
+    return text;
 }

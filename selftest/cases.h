@@ -29,3 +29,7 @@ struct Case {
 // Reads the list's text. False, with the line and what is wrong with it in
 // `problem`, when the list is malformed or holds no case.
 bool parse_cases(const std::string& text, std::vector<Case>& cases, std::string& problem);
+
+// Empty when `cases` are exactly the cases named in `names`, in any order;
+// else which of them are missing and which cases are not among them.
+std::string cases_not_named(const std::vector<Case>& cases, const std::vector<std::string>& names);

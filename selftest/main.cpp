@@ -1,14 +1,17 @@
 // selftest.exe, in the stand-in kit: confirms on this machine that the kit's
 // complib-dump.exe, and complib-pin.exe beside the kit, give exactly the
-// outcomes in selftest\. Prints one line per case and a last line with the
-// counts; exits with 0 when no case failed, 1 otherwise.
+// outcomes in selftest\. Prints one line per case, before them a FAIL line
+// when selftest\cases.txt does not hold exactly the cases it was built with,
+// and a last line with the counts; exits with 0 when nothing failed, 1 otherwise.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "case_run.h"
 #include "cases.h"
 #include "files.h"
@@ -51,6 +54,14 @@ int main(int argc, char**) {
 
     const unsigned code_page = GetACP();
     unsigned passed = 0, failed = 0, skipped = 0;
+    // A list cut short or grown would still pass case by case: it must be the one built in.
+    const std::string not_named = cases_not_named(
+        cases, std::vector<std::string>(std::begin(built_case_names), std::end(built_case_names)));
+    if (!not_named.empty()) {
+        std::printf("FAIL selftest\\cases.txt is not the list this selftest.exe was built with: %s\n",
+                    not_named.c_str());
+        ++failed;
+    }
     for (const Case& tested : cases) {
         const std::vector<unsigned>& pages = tested.code_pages;
         if (!pages.empty() && std::find(pages.begin(), pages.end(), code_page) == pages.end()) {

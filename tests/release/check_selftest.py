@@ -5,8 +5,9 @@ standins\\selftest.exe under Wine, from another folder and with a TEMP folder
 of its own: every case passes or, bound to another code page, is skipped;
 the kit is left as it was and the TEMP folder empty. With --faults, it runs
 instead copies of the kit where given cases must fail and every other one
-pass: one expected file changed, a library that is not the pinned build, the
-kit without the tool's archive; and a TEMP folder that does not exist.
+pass: one expected file changed, a library that is not the pinned build, a
+list cut to one case or with a case renamed, the kit without the tool's
+archive; and a TEMP folder that does not exist.
 """
 
 import argparse
@@ -79,12 +80,15 @@ def case_names(kit):
     return re.findall(r"^case (\S+)$", listed, re.MULTILINE)
 
 
-def check_report(options, kit, status, lines, failing):
+def check_report(options, kit, status, lines, failing, list_line=None):
     """The self-test's report: `failing` maps each case that must fail to
-    what its line must start with; the others pass or are skipped."""
+    what its line must start with; the others pass or are skipped. A
+    `list_line` is the failure of the case list, reported first."""
     names = case_names(kit)
     skipped = [name for name in names if BOUND_TO.get(name, options.code_page) != options.code_page]
     wanted = []  # (line or the start of a failing case's line, whether it is the whole line)
+    if list_line:
+        wanted.append((list_line, True))
     for name in names:
         if name in skipped:
             wanted.append((f"skip {name} (runs under code page {BOUND_TO[name]}; "
@@ -94,14 +98,22 @@ def check_report(options, kit, status, lines, failing):
         else:
             wanted.append((f"ok   {name}", True))
     passed = len(names) - len(skipped) - len(failing)
-    wanted.append((f"{passed} passed, {len(failing)} failed" +
+    failed = len(failing) + (1 if list_line else 0)
+    wanted.append((f"{passed} passed, {failed} failed" +
                    (f", {len(skipped)} skipped" if skipped else ""), True))
     if len(lines) != len(wanted) or any(line != want if whole else not line.startswith(want)
                                         for line, (want, whole) in zip(lines, wanted)):
         raise AssertionError("the self-test reported\n" + "\n".join(lines) + "\nwhere it must report\n" +
                              "\n".join(want + ("" if whole else "...") for want, whole in wanted))
-    if status != (1 if failing else 0):
+    if status != (1 if failed else 0):
         raise AssertionError(f"the self-test exited with {status}")
+
+
+def copy_of_kit(site, folder, scratch, name):
+    """A copy of the unpacked site, to alter; its kit's folder."""
+    copy = Path(scratch, name)
+    shutil.copytree(site, copy)
+    return copy / folder / "standins"
 
 
 def main():
@@ -156,6 +168,22 @@ def main():
             "pin-round-trip": "FAIL pin-round-trip: run 1 of 3: standard output differs at byte ",
         })
         print("a library that is not the pinned build fails the cases that load it")
+
+        # A list cut to its first case, then the whole list with that case
+        # renamed: the cases listed pass, and the list fails.
+        kit = copy_of_kit(site, folder, scratch, "list cut short")
+        cases = kit / "selftest" / "cases.txt"
+        whole = cases.read_text(encoding="ascii")
+        first, *others = case_names(kit)
+        not_built = "FAIL selftest\\cases.txt is not the list this selftest.exe was built with: "
+        cases.write_text(whole[:whole.index(f"\ncase {others[0]}\n")], encoding="ascii")
+        status, lines = run_selftest(options, scratch, kit)
+        check_report(options, kit, status, lines, {}, not_built + f"missing {', '.join(others)}")
+        cases.write_text(whole.replace(f"\ncase {first}\n", f"\ncase {first}-renamed\n"), encoding="ascii")
+        status, lines = run_selftest(options, scratch, kit)
+        check_report(options, kit, status, lines, {},
+                     not_built + f"missing {first}; not known: {first}-renamed")
+        print("a list cut to one case fails, and so does a list with a case renamed")
 
         # The kit alone: complib-pin's cases fail, saying where it was looked for.
         alone = Path(scratch, "kit alone")
