@@ -6,8 +6,9 @@
 #   complib-dump-<version>-win32-standins.zip  standins/ in that folder: the
 #       stand-in libraries with a complib-dump.exe pinned to them, their
 #       database format and the sample libraries, for testing scripts on a
-#       machine without the design system, and selftest.exe with its cases
-#       in selftest/, which confirms the tool on a site's own Windows
+#       machine without the design system, and selftest.exe with its cases,
+#       their expected files and the libraries they copy into place in
+#       selftest/, which confirms the tool on a site's own Windows
 #
 # A plain `cmake --install` leaves the stand-ins out; `--component standins`
 # installs them.

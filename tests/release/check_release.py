@@ -53,6 +53,11 @@ def expected_archives(options):
             standins[f"standins/selftest/{name}"] = Path(options.build_dir, "selftest", "expected", name)
         elif not case_file.name.startswith("."):
             standins[f"standins/selftest/{case_file.name}"] = case_file
+    # The libraries the cases copy into place, shipped under other names: the
+    # second pair to pin a tool to.
+    for name, variant, library in (("second-CellDB40.dll", "marked", "CellDB40.dll"),
+                                   ("second-PartsDB40.dll", "marked", "PartsDB40.dll")):
+        standins[f"standins/selftest/{name}"] = Path(options.build_dir, "standin", variant, library)
     return folder, {f"{folder}.zip": tool, f"{folder}-standins.zip": standins}
 
 

@@ -5,9 +5,10 @@ standins\\selftest.exe under Wine, from another folder and with a TEMP folder
 of its own: every case passes or, bound to another code page, is skipped;
 the kit is left as it was and the TEMP folder empty. With --faults, it runs
 instead copies of the kit where given cases must fail and every other one
-pass: one expected file changed, a library that is not the pinned build, a
-list cut to one case or with a case renamed, the kit without the tool's
-archive; and a TEMP folder that does not exist.
+pass: one expected file changed, a library that is not the pinned build, the
+pin round trip on the libraries the tool is pinned to already, a list cut to
+one case or with a case renamed, the kit without the tool's archive; and a
+TEMP folder that does not exist.
 """
 
 import argparse
@@ -165,9 +166,19 @@ def main():
             "code-page-1252": f"FAIL code-page-1252: {refused}",
             "relative-folder-dot": f"FAIL relative-folder-dot: {refused}",
             "pin-check": "FAIL pin-check: exit status 1, expected 0",
-            "pin-round-trip": "FAIL pin-round-trip: run 1 of 3: standard output differs at byte ",
         })
         print("a library that is not the pinned build fails the cases that load it")
+
+        # A pin that ignores its library folder pins the copy to what the tool
+        # is pinned to already, as pinning it to the kit's own libraries does.
+        kit = copy_of_kit(site, folder, scratch, "round trip on the pinned libraries")
+        for library in ("CellDB40.dll", "PartsDB40.dll"):
+            shutil.copyfile(kit / library, kit / "selftest" / f"second-{library}")
+        status, lines = run_selftest(options, scratch, kit)
+        check_report(options, kit, status, lines, {
+            "pin-round-trip": "FAIL pin-round-trip: run 1 of 4: standard output differs at byte ",
+        })
+        print("a round trip that ends where it started fails")
 
         # A list cut to its first case, then the whole list with that case
         # renamed: the cases listed pass, and the list fails.
@@ -196,7 +207,7 @@ def main():
         check_report(options, kit, status, lines, {
             "pin-show": f"FAIL pin-show: {missing}",
             "pin-check": f"FAIL pin-check: {missing}",
-            "pin-round-trip": f"FAIL pin-round-trip: run 1 of 3: {missing}",
+            "pin-round-trip": f"FAIL pin-round-trip: run 1 of 4: {missing}",
         })
         print("without the tool's archive, complib-pin's cases fail and say why")
 
