@@ -54,9 +54,10 @@ def expected_archives(options):
         elif not case_file.name.startswith("."):
             standins[f"standins/selftest/{case_file.name}"] = case_file
     # The libraries the cases copy into place, shipped under other names: the
-    # second pair to pin a tool to.
+    # second pair to pin a tool to, and the decoy.
     for name, variant, library in (("second-CellDB40.dll", "marked", "CellDB40.dll"),
-                                   ("second-PartsDB40.dll", "marked", "PartsDB40.dll")):
+                                   ("second-PartsDB40.dll", "marked", "PartsDB40.dll"),
+                                   ("decoy-CellDB40.dll", "decoy", "CellDB40.dll")):
         standins[f"standins/selftest/{name}"] = Path(options.build_dir, "standin", variant, library)
     return folder, {f"{folder}.zip": tool, f"{folder}-standins.zip": standins}
 

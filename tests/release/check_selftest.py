@@ -6,9 +6,10 @@ of its own: every case passes or, bound to another code page, is skipped;
 the kit is left as it was and the TEMP folder empty. With --faults, it runs
 instead copies of the kit where given cases must fail and every other one
 pass: one expected file changed, a library that is not the pinned build, the
-pin round trip on the libraries the tool is pinned to already, a list cut to
-one case or with a case renamed, the kit without the tool's archive; and a
-TEMP folder that does not exist.
+pin round trip on the libraries the tool is pinned to already, the decoy's
+case run with a tool that takes the library beside itself, a list cut to one
+case or with a case renamed, the kit without the tool's archive; and a TEMP
+folder that does not exist.
 """
 
 import argparse
@@ -31,6 +32,8 @@ def arguments():
     for name in ("cpack", "wine-run", "build-dir", "version", "code-page"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--faults", action="store_true")
+    # With --faults: complib-dump.exe pinned to the decoy and the kit's PartsDB40.dll.
+    parser.add_argument("--decoy-tool")
     return parser.parse_args()
 
 
@@ -117,6 +120,13 @@ def copy_of_kit(site, folder, scratch, name):
     return copy / folder / "standins"
 
 
+def replace_once(path, old, new):
+    text = path.read_text(encoding="ascii")
+    if text.count(old) != 1:
+        raise AssertionError(f"{path} holds {old!r} {text.count(old)} times, not once")
+    path.write_text(text.replace(old, new, 1), encoding="ascii")
+
+
 def main():
     options = arguments()
     folder = f"complib-dump-{options.version}-win32"
@@ -165,6 +175,7 @@ def main():
             "getter-fails": "FAIL getter-fails: exit status 65, expected 9",
             "code-page-1252": f"FAIL code-page-1252: {refused}",
             "relative-folder-dot": f"FAIL relative-folder-dot: {refused}",
+            "decoy-beside-tool": f"FAIL decoy-beside-tool: {refused}",
             "pin-check": "FAIL pin-check: exit status 1, expected 0",
         })
         print("a library that is not the pinned build fails the cases that load it")
@@ -179,6 +190,23 @@ def main():
             "pin-round-trip": "FAIL pin-round-trip: run 1 of 4: standard output differs at byte ",
         })
         print("a round trip that ends where it started fails")
+
+        # A tool that takes the cell library beside itself passes the check of
+        # the library it is given and loads the decoy: as a tool pinned to the
+        # decoy does on the decoy's folder.
+        kit = copy_of_kit(site, folder, scratch, "decoy loaded")
+        shutil.copyfile(options.decoy_tool, kit / "selftest" / "decoy-pinned.exe")
+        cases = kit / "selftest" / "cases.txt"
+        replace_once(cases, "copy {kit}\\complib-dump.exe {temp}\\complib-dump.exe",
+                     "copy {kit}\\selftest\\decoy-pinned.exe {temp}\\complib-dump.exe")
+        replace_once(cases, "run {temp}\\complib-dump.exe cell {kit} ",
+                     "run {temp}\\complib-dump.exe cell {temp} ")
+        status, lines = run_selftest(options, scratch, kit)
+        check_report(options, kit, status, lines, {
+            "decoy-beside-tool": "FAIL decoy-beside-tool: exit status 4, expected 0; "
+                                 "standard output differs at byte 0 (0 bytes, expected ",
+        })
+        print("a tool that loads the decoy beside it fails")
 
         # A list cut to its first case, then the whole list with that case
         # renamed: the cases listed pass, and the list fails.
