@@ -15,6 +15,7 @@
 #include "case_run.h"
 #include "cases.h"
 #include "files.h"
+#include "system/dll_search.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int give_up(const std::string& reason) {
 int main(int argc, char**) {
     // No message box may wait for an unattended caller, nor for its children.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    restrict_dll_search();
     if (argc != 1) {
         std::fprintf(stderr, "selftest: usage: selftest.exe (it takes no arguments)\n");
         return 64;
