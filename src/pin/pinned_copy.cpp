@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr int place_attempts = 20;
+constexpr DWORD place_retry_milliseconds = 25;
+
 // Removes the open file, which must have been opened with DELETE access.
 void remove_open_file(HANDLE file) {
     FILE_DISPOSITION_INFO disposition{TRUE};
@@ -34,11 +37,26 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // Renames the file to `target`, replacing what is there.
+    // Renames the file to `target`, replacing what is there. The rename fails
+    // while any program has `target` open, if only for a moment (another pin
+    // comparing it with its inputs, an indexer, a virus scanner): it is
+    // tried again for a while.
     bool place_at(const std::string& target) {
-        placed_ = MoveFileExA(path_.c_str(), target.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-        return placed_;
+        for (int attempt = 0; attempt < place_attempts; ++attempt) {
+            if (attempt > 0) {
+                Sleep(place_retry_milliseconds);
+            }
+            if (MoveFileExA(path_.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                placed_ = true;
+                return true;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+                return false;
+            }
+        }
+        return false;
     }
 
 private:
