@@ -1,0 +1,91 @@
+// A complib-dump document as typed values: its head, one record at a time,
+// and its end. Plain C++ with no system calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class DocumentMode { cell, parts };
+
+// A getter member, {"hr": <result>, "value": <text>}: the value is absent
+// exactly when the result is negative.
+struct Getter {
+    std::int32_t hr = 0;
+    std::optional<std::string> value;  // UTF-8
+};
+
+struct CellPin {
+    std::int32_t id = 0;
+    Getter name;
+    Getter padstack;
+    std::int32_t location_hr = 0;
+    std::int32_t rotation_hr = 0;
+    std::int32_t rotation_raw = 0;
+    std::optional<std::pair<std::int32_t, std::int32_t>> xy_raw;  // null in the document
+};
+
+struct Cell {
+    std::int32_t id = 0;
+    std::string name;
+    Getter description;
+    std::vector<CellPin> pins;
+};
+
+struct Property {
+    std::int32_t property_id = 0;
+    std::int32_t registry_id = 0;
+    std::int32_t value_id = 0;
+    Getter name;
+    Getter text;
+};
+
+struct SymbolPin {
+    std::int32_t id = 0;
+    Getter name;
+    std::int32_t ordinal_hr = 0;
+    std::int32_t ordinal = 0;
+};
+
+struct Symbol {
+    std::int32_t id = 0;
+    Getter name;
+    std::vector<SymbolPin> pins;
+};
+
+struct Part {
+    std::int32_t id = 0;
+    std::string name;
+    Getter part_name;
+    Getter part_label;
+    Getter top_cell_name;
+    Getter bottom_cell_name;
+    std::vector<Property> properties;
+    std::vector<Symbol> symbols;
+};
+
+struct DocumentHead {
+    DocumentMode mode = DocumentMode::cell;
+    // Cell documents only.
+    std::int32_t base_unit_hr = 0;
+    std::int32_t base_unit_code = 0;
+};
+
+// A file that is not a whole complib-dump document (of the mode asked for).
+// what() is the one line a command prints, "<file>: <reason> at byte <N>",
+// followed by ": <consequence>" when there is one, e.g.
+// "old.json: document cut short at byte 1234: the dump did not complete".
+// The offset counts bytes from where the reader started (the file's start
+// for a file opened for it).
+class DocumentError : public std::runtime_error {
+public:
+    DocumentError(const std::string& file, std::uint64_t offset, const std::string& reason,
+                  const std::string& consequence = std::string());
+    std::uint64_t offset() const noexcept { return offset_; }
+
+private:
+    std::uint64_t offset_;
+};

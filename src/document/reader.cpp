@@ -1,0 +1,242 @@
+#include "document/reader.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include "document/shape.h"
+
+namespace {
+
+constexpr std::size_t chunk_size = 64 * 1024;
+
+// Where the stream stands, and seeking, with 64-bit offsets.
+std::uint64_t position_of(std::FILE* file) {
+#ifdef _WIN32
+    const long long position = _ftelli64(file);
+#else
+    const long long position = ftello(file);
+#endif
+    return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+}
+
+bool seek(std::FILE* file, std::uint64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// The end of the next piece: just after the first of `cuts` in [begin, end),
+// or `end`.
+const char* piece_end(const char* begin, const char* end, const char* cuts) {
+    if (cuts[1] == '\0') {
+        const void* found = std::memchr(begin, cuts[0], static_cast<std::size_t>(end - begin));
+        return found != nullptr ? static_cast<const char*>(found) + 1 : end;
+    }
+    for (const char* p = begin; p != end; ++p) {
+        if (std::strchr(cuts, *p) != nullptr && *p != '\0') {
+            return p + 1;
+        }
+    }
+    return end;
+}
+
+// Whether the bytes at `p` begin a well-formed UTF-8 sequence, by the
+// parser's own table.
+bool begins_utf8_character(const char* p, const char* end) {
+    boost::json::detail::utf8_sequence sequence;
+    sequence.save(p, static_cast<std::size_t>(end - p));
+    return sequence.complete() && sequence.valid();
+}
+
+const char* const cut_short_reason = "document cut short";
+const char* const cut_short_consequence = "the dump did not complete";
+
+// One parse of a file: its chunks, cut into the pieces the handler asks for
+// and fed to the parser.
+class Parse {
+public:
+    Parse(std::FILE* file, std::string name, std::optional<DocumentMode> record_alone,
+          std::uint64_t start)
+        : file_(file),
+          name_(std::move(name)),
+          chunk_(chunk_size),
+          chunk_offset_(start),
+          parser_(boost::json::parse_options(), record_alone) {}
+
+    ShapeHandler& shape() { return parser_.handler(); }
+
+    [[noreturn]] void fail(std::uint64_t offset, const std::string& reason,
+                           const std::string& consequence = std::string()) const {
+        throw DocumentError(name_, offset, reason, consequence);
+    }
+
+    // Feeds the next piece; a file that ends before `until` is cut short.
+    template <class Done>
+    void feed_until(Done until) {
+        while (!until()) {
+            if (!feed()) {
+                fail(chunk_offset_ + end_, cut_short_reason, cut_short_consequence);
+            }
+        }
+    }
+
+    // After the document: nothing but its line end.
+    void check_line_end() {
+        const std::uint64_t document_end = chunk_offset_ + begin_;
+        std::string rest;
+        while (rest.size() < 3 && (begin_ != end_ || refill())) {
+            rest += chunk_[begin_++];
+        }
+        std::size_t line_end = 0;
+        if (rest.compare(0, 2, "\r\n") == 0) {
+            line_end = 2;
+        } else if (rest.compare(0, 1, "\n") == 0) {
+            line_end = 1;
+        }
+        if (rest.size() != line_end) {
+            fail(document_end + line_end, "data after the document");
+        }
+    }
+
+private:
+    bool refill() {
+        chunk_offset_ += end_;
+        begin_ = 0;
+        end_ = std::fread(chunk_.data(), 1, chunk_.size(), file_);
+        if (end_ == 0 && std::ferror(file_)) {
+            fail(chunk_offset_, "read failed");
+        }
+        return end_ != 0;
+    }
+
+    bool feed() {
+        if (begin_ == end_ && !refill()) {
+            return false;
+        }
+        const char* const begin = chunk_.data() + begin_;
+        const char* const end = piece_end(begin, chunk_.data() + end_, shape().cut_bytes());
+        const std::uint64_t offset = chunk_offset_ + begin_;
+        shape().piece(offset, offset + static_cast<std::uint64_t>(end - begin));
+        boost::json::error_code ec;
+        const std::size_t used = parser_.write_some(true, begin, static_cast<std::size_t>(end - begin), ec);
+        if (ec) {
+            refuse(begin, used, end, ec);
+        }
+        previous_byte_ = end[-1];
+        begin_ = static_cast<std::size_t>(end - chunk_.data());
+        return true;
+    }
+
+    [[noreturn]] void refuse(const char* begin, std::size_t used, const char* end,
+                             const boost::json::error_code& ec) const {
+        const std::uint64_t offset = chunk_offset_ + begin_ + used;
+        if (!shape_reason().empty()) {
+            fail(offset, shape_reason(), parser_.handler().consequence());
+        }
+        if (ec == boost::json::error::string_too_large) {
+            fail(offset, "a text longer than 1048576 bytes");
+        }
+        if (ec == boost::json::error::array_too_large) {
+            fail(offset, "an array of more than 100000 elements");
+        }
+        if (ec == boost::json::error::key_too_large) {
+            fail(offset, "unexpected member");
+        }
+        const char* const at = begin + used;
+        const bool invalid_here = at != end && (*at & 0x80) != 0 && !begins_utf8_character(at, end);
+        // A sequence cut by the piece's start fails at the piece's first byte.
+        const bool invalid_before = used == 0 && (previous_byte_ & 0x80) != 0;
+        fail(offset, invalid_here || invalid_before ? "not UTF-8" : "not JSON");
+    }
+
+    const std::string& shape_reason() const { return parser_.handler().reason(); }
+
+    std::FILE* file_;
+    std::string name_;
+    std::vector<char> chunk_;
+    std::uint64_t chunk_offset_;  // of chunk_[0] in the file
+    std::size_t begin_ = 0;       // the first byte not yet fed
+    std::size_t end_ = 0;
+    char previous_byte_ = 0;
+    boost::json::basic_parser<ShapeHandler> parser_;
+};
+
+const char* mode_name(DocumentMode mode) { return mode == DocumentMode::cell ? "cell" : "parts"; }
+
+template <class Record>
+Record read_record_at(std::FILE* file, const std::string& name, std::uint64_t offset,
+                      DocumentMode mode) {
+    Parse parse(file, name, mode, offset);
+    if (!seek(file, offset)) {
+        parse.fail(offset, "read failed");
+    }
+    ShapeHandler& shape = parse.shape();
+    parse.feed_until([&] { return shape.record_ready(); });
+    Record record;
+    shape.take(record);
+    return record;
+}
+
+}  // namespace
+
+struct DocumentReader::State {
+    State(std::FILE* file, std::string name) : parse(file, std::move(name), std::nullopt, position_of(file)) {}
+
+    template <class Record>
+    bool next(Record& record, DocumentMode mode);
+
+    Parse parse;
+    bool finished = false;
+};
+
+DocumentReader::DocumentReader(std::FILE* file, std::string name)
+    : state_(std::make_unique<State>(file, std::move(name))) {}
+
+DocumentReader::~DocumentReader() = default;
+
+const DocumentHead& DocumentReader::head() {
+    ShapeHandler& shape = state_->parse.shape();
+    state_->parse.feed_until([&] { return shape.head_read(); });
+    return shape.document_head();
+}
+
+template <class Record>
+bool DocumentReader::State::next(Record& record, DocumentMode mode) {
+    ShapeHandler& shape = parse.shape();
+    parse.feed_until([&] { return shape.head_read(); });
+    if (shape.document_head().mode != mode) {
+        parse.fail(shape.mode_offset(), std::string("a ") + mode_name(shape.document_head().mode) + " document",
+                   std::string("a ") + mode_name(mode) + " document is needed");
+    }
+    if (finished) {
+        return false;
+    }
+    parse.feed_until([&] { return shape.record_ready() || shape.document_read(); });
+    if (shape.record_ready()) {
+        shape.take(record);
+        return true;
+    }
+    parse.check_line_end();
+    finished = true;
+    return false;
+}
+
+bool DocumentReader::next(Cell& cell) { return state_->next(cell, DocumentMode::cell); }
+bool DocumentReader::next(Part& part) { return state_->next(part, DocumentMode::parts); }
+
+std::uint64_t DocumentReader::record_begin() const { return state_->parse.shape().record_begin(); }
+std::uint64_t DocumentReader::record_end() const { return state_->parse.shape().record_end(); }
+std::uint32_t DocumentReader::count() const { return state_->parse.shape().count(); }
+
+Cell read_cell_at(std::FILE* file, const std::string& name, std::uint64_t offset) {
+    return read_record_at<Cell>(file, name, offset, DocumentMode::cell);
+}
+
+Part read_part_at(std::FILE* file, const std::string& name, std::uint64_t offset) {
+    return read_record_at<Part>(file, name, offset, DocumentMode::parts);
+}

@@ -1,0 +1,67 @@
+// Reads a complib-dump document from a stream, one record at a time: it
+// never holds more of the document than the record it hands out and one
+// 64 KiB chunk of the file. Every problem with the file is a DocumentError
+// naming it and the byte offset N where the problem shows, counted from
+// where the reader started:
+// - a file that ends before the document does ("document cut short ...:
+//   the dump did not complete"): the file's size;
+// - "count" not the number of records (also "cut short"): the byte after
+//   its number; no "count": the document's closing "}";
+// - not JSON, not UTF-8: the byte where the parser stopped (the first of
+//   a sequence that is not UTF-8);
+// - a member that is not the one the dump writes there, or of the wrong
+//   type: where its key or value ends (a string's closing quote, the byte
+//   after a number), the first byte of true, false or null, or the "{" or
+//   "[" of an object or array where it does not belong;
+// - a member missing at an object's end: that object's "}";
+// - data after the document's line end (CR LF, or LF): its first byte;
+// - the other mode: the opening quote of the "mode" value.
+// Whitespace between tokens is JSON's and is accepted.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "document/document.h"
+
+class DocumentReader {
+public:
+    // Reads `file` (opened for binary reading by the caller, left open)
+    // from where it stands; `name` is the file's name in messages.
+    DocumentReader(std::FILE* file, std::string name);
+    ~DocumentReader();
+    DocumentReader(const DocumentReader&) = delete;
+    DocumentReader& operator=(const DocumentReader&) = delete;
+
+    // The head, up to and including the records array's opening bracket.
+    // Raises DocumentError for a file that is not a complib-dump document.
+    const DocumentHead& head();
+
+    // The next record, or false after the last, once "count" has been read,
+    // checked against the records handed out, and nothing follows the
+    // document but its line end. A document that ends before that is "cut
+    // short". The record's mode must be the head's: next(Cell&) on a parts
+    // document raises DocumentError.
+    bool next(Cell& cell);
+    bool next(Part& part);
+
+    // The byte offset, in the file, of the first byte of the record that
+    // next() handed out last (its "{"), and of the byte after its "}".
+    std::uint64_t record_begin() const;
+    std::uint64_t record_end() const;
+
+    // After next() returned false: the document's "count".
+    std::uint32_t count() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Reads the one record whose "{" is at `offset` in `file` (a seekable file of
+// a document that a DocumentReader has read whole before), e.g. to compare
+// it in detail after an index of digests said it differs.
+Cell read_cell_at(std::FILE* file, const std::string& name, std::uint64_t offset);
+Part read_part_at(std::FILE* file, const std::string& name, std::uint64_t offset);

@@ -1,0 +1,507 @@
+#include "document/shape.h"
+
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+enum class Kind : std::uint8_t { mode, int32, count, text, getter_value, getter, xy, array };
+
+struct Member {
+    const char* key;
+    Kind kind;
+    Shape inner;  // of an array or an object member
+};
+
+struct Members {
+    const Member* begin;
+    int size;
+};
+
+// Every object of the document with its members, in the order the dump
+// writes them.
+constexpr Member head_members[] = {{"mode", Kind::mode, Shape::head}};
+constexpr Member cell_document_members[] = {
+    {"mode", Kind::mode, Shape::head},
+    {"base_unit_hr", Kind::int32, Shape::head},
+    {"base_unit_code", Kind::int32, Shape::head},
+    {"records", Kind::array, Shape::records},
+    {"count", Kind::count, Shape::head},
+};
+constexpr Member parts_document_members[] = {
+    {"mode", Kind::mode, Shape::head},
+    {"records", Kind::array, Shape::records},
+    {"count", Kind::count, Shape::head},
+};
+constexpr Member cell_members[] = {
+    {"id", Kind::int32, Shape::head},
+    {"name", Kind::text, Shape::head},
+    {"description", Kind::getter, Shape::getter},
+    {"pins", Kind::array, Shape::pins},
+};
+constexpr Member cell_pin_members[] = {
+    {"id", Kind::int32, Shape::head},
+    {"name", Kind::getter, Shape::getter},
+    {"padstack", Kind::getter, Shape::getter},
+    {"location_hr", Kind::int32, Shape::head},
+    {"rotation_hr", Kind::int32, Shape::head},
+    {"rotation_raw", Kind::int32, Shape::head},
+    {"xy_raw", Kind::xy, Shape::xy},
+};
+constexpr Member part_members[] = {
+    {"id", Kind::int32, Shape::head},
+    {"name", Kind::text, Shape::head},
+    {"part_name", Kind::getter, Shape::getter},
+    {"part_label", Kind::getter, Shape::getter},
+    {"top_cell_name", Kind::getter, Shape::getter},
+    {"bottom_cell_name", Kind::getter, Shape::getter},
+    {"properties", Kind::array, Shape::properties},
+    {"symbols", Kind::array, Shape::symbols},
+};
+constexpr Member property_members[] = {
+    {"property_id", Kind::int32, Shape::head},
+    {"registry_id", Kind::int32, Shape::head},
+    {"value_id", Kind::int32, Shape::head},
+    {"name", Kind::getter, Shape::getter},
+    {"text", Kind::getter, Shape::getter},
+};
+constexpr Member symbol_members[] = {
+    {"id", Kind::int32, Shape::head},
+    {"name", Kind::getter, Shape::getter},
+    {"pins", Kind::array, Shape::symbol_pins},
+};
+constexpr Member symbol_pin_members[] = {
+    {"id", Kind::int32, Shape::head},
+    {"name", Kind::getter, Shape::getter},
+    {"ordinal_hr", Kind::int32, Shape::head},
+    {"ordinal", Kind::int32, Shape::head},
+};
+constexpr Member getter_members[] = {
+    {"hr", Kind::int32, Shape::head},
+    {"value", Kind::getter_value, Shape::head},
+};
+
+template <std::size_t N>
+constexpr Members members_of(const Member (&table)[N]) {
+    return {table, static_cast<int>(N)};
+}
+
+Members members(Shape shape) {
+    switch (shape) {
+    case Shape::head: return members_of(head_members);
+    case Shape::cell_document: return members_of(cell_document_members);
+    case Shape::parts_document: return members_of(parts_document_members);
+    case Shape::cell: return members_of(cell_members);
+    case Shape::cell_pin: return members_of(cell_pin_members);
+    case Shape::part: return members_of(part_members);
+    case Shape::property: return members_of(property_members);
+    case Shape::symbol: return members_of(symbol_members);
+    case Shape::symbol_pin: return members_of(symbol_pin_members);
+    case Shape::getter: return members_of(getter_members);
+    default: return {nullptr, 0};
+    }
+}
+
+bool is_array(Shape shape) { return shape >= Shape::records; }
+
+const char* const not_a_document = "not a complib-dump document";
+
+// A key as a message may show it: printable ASCII, shortened.
+std::string printable(const std::string& key) {
+    std::string shown;
+    for (const char c : key.substr(0, 40)) {
+        shown += (c >= 0x20 && c < 0x7F && c != '"') ? c : '?';
+    }
+    return shown;
+}
+
+}  // namespace
+
+ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone)
+    : record_alone_(record_alone) {
+    if (record_alone_) {
+        head_.mode = *record_alone_;
+        head_read_ = true;
+    }
+}
+
+const char* ShapeHandler::cut_bytes() const {
+    if (in_record()) {
+        const Frame& frame = top();
+        const bool last_array_read = (frame.shape == Shape::cell || frame.shape == Shape::part) &&
+                                     frame.member == members(frame.shape).size - 1;
+        return last_array_read ? "}" : "]";
+    }
+    if (records_read_) {
+        return "}";  // only the document's end is left
+    }
+    return "{]\"";
+}
+
+bool ShapeHandler::in_record() const {
+    for (std::size_t i = 0; i < depth_; ++i) {
+        if (stack_[i].shape == Shape::cell || stack_[i].shape == Shape::part) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Shape ShapeHandler::record_shape() const {
+    return head_.mode == DocumentMode::cell ? Shape::cell : Shape::part;
+}
+
+void ShapeHandler::take(Cell& cell) {
+    std::swap(cell, cell_);
+    record_ready_ = false;
+}
+
+void ShapeHandler::take(Part& part) {
+    std::swap(part, part_);
+    record_ready_ = false;
+}
+
+bool ShapeHandler::stop(error_code& ec, std::string reason, std::string consequence) {
+    reason_ = std::move(reason);
+    consequence_ = std::move(consequence);
+    ec = boost::json::error::syntax;
+    return false;
+}
+
+bool ShapeHandler::cut_short(error_code& ec) {
+    return stop(ec, "document cut short", "the dump did not complete");
+}
+
+// The member a value stands for: the member an object is at, or the
+// member that holds the array.
+const char* ShapeHandler::current_key() const {
+    std::size_t level = depth_;
+    while (level > 0 && is_array(stack_[level - 1].shape)) {
+        --level;
+    }
+    if (level == 0) {
+        return nullptr;
+    }
+    const Frame& frame = stack_[level - 1];
+    return frame.member >= 0 ? members(frame.shape).begin[frame.member].key : nullptr;
+}
+
+bool ShapeHandler::wrong_type(error_code& ec) {
+    const char* key = current_key();
+    if (key == nullptr || std::strcmp(key, "mode") == 0) {
+        return stop(ec, not_a_document);
+    }
+    return stop(ec, std::string("member \"") + key + "\" of the wrong type");
+}
+
+bool ShapeHandler::push(Shape shape, error_code& ec) {
+    if (depth_ == stack_.size()) {
+        return wrong_type(ec);
+    }
+    stack_[depth_++] = Frame{shape, -1, 0};
+    return true;
+}
+
+void ShapeHandler::begin_record() {
+    record_begin_ = piece_end_ - 1;
+    if (head_.mode == DocumentMode::cell) {
+        cell_.id = 0;
+        cell_.name.clear();
+        cell_.description = Getter();
+        cell_.pins.clear();
+    } else {
+        part_.id = 0;
+        part_.name.clear();
+        part_.part_name = Getter();
+        part_.part_label = Getter();
+        part_.top_cell_name = Getter();
+        part_.bottom_cell_name = Getter();
+        part_.properties.clear();
+        part_.symbols.clear();
+    }
+}
+
+bool ShapeHandler::on_document_begin(error_code&) { return true; }
+bool ShapeHandler::on_document_end(error_code&) { return true; }
+
+bool ShapeHandler::on_object_begin(error_code& ec) {
+    if (depth_ == 0) {
+        if (record_alone_) {
+            begin_record();
+            return push(record_shape(), ec);
+        }
+        return push(Shape::head, ec);
+    }
+    Frame& frame = top();
+    switch (frame.shape) {
+    case Shape::records:
+        ++frame.items;
+        begin_record();
+        return push(record_shape(), ec);
+    case Shape::pins:
+        ++frame.items;
+        cell_.pins.emplace_back();
+        return push(Shape::cell_pin, ec);
+    case Shape::properties:
+        ++frame.items;
+        part_.properties.emplace_back();
+        return push(Shape::property, ec);
+    case Shape::symbols:
+        ++frame.items;
+        part_.symbols.emplace_back();
+        return push(Shape::symbol, ec);
+    case Shape::symbol_pins:
+        ++frame.items;
+        part_.symbols.back().pins.emplace_back();
+        return push(Shape::symbol_pin, ec);
+    default:
+        break;
+    }
+    if (is_array(frame.shape) || members(frame.shape).begin[frame.member].kind != Kind::getter) {
+        return wrong_type(ec);
+    }
+    getter_ = getter_member();
+    *getter_ = Getter();
+    return push(Shape::getter, ec);
+}
+
+bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
+    Frame& frame = top();
+    const Members expected = members(frame.shape);
+    if (frame.member + 1 < expected.size) {
+        const char* missing = expected.begin[frame.member + 1].key;
+        if (frame.shape == Shape::head) {
+            return stop(ec, not_a_document);
+        }
+        if (std::strcmp(missing, "count") == 0) {
+            return cut_short(ec);
+        }
+        return stop(ec, std::string("member \"") + missing + "\" missing");
+    }
+    const Shape ended = frame.shape;
+    --depth_;
+    if (ended == Shape::cell || ended == Shape::part) {
+        record_end_ = piece_end_;
+        record_ready_ = true;
+        ++records_;
+    }
+    if (depth_ == 0) {
+        document_end_ = piece_end_;
+        document_read_ = true;
+    }
+    return true;
+}
+
+bool ShapeHandler::on_array_begin(error_code& ec) {
+    if (depth_ == 0 || is_array(top().shape)) {
+        return wrong_type(ec);
+    }
+    const Member& member = members(top().shape).begin[top().member];
+    if (member.kind == Kind::xy) {
+        cell_.pins.back().xy_raw.emplace(0, 0);
+    } else if (member.kind != Kind::array) {
+        return wrong_type(ec);
+    }
+    head_read_ = head_read_ || member.inner == Shape::records;
+    return push(member.inner, ec);
+}
+
+bool ShapeHandler::on_array_end(std::size_t, error_code& ec) {
+    if (top().shape == Shape::xy && top().items != 2) {
+        return wrong_type(ec);
+    }
+    records_read_ = records_read_ || top().shape == Shape::records;
+    --depth_;
+    return true;
+}
+
+bool ShapeHandler::on_key_part(string_view s, std::size_t, error_code&) {
+    key_.append(s.data(), s.size());
+    return true;
+}
+
+bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
+    key_.append(s.data(), s.size());
+    std::string key;
+    std::swap(key, key_);
+    Frame& frame = top();
+    const Members expected = members(frame.shape);
+    const int next = frame.member + 1;
+    if (next < expected.size && key == expected.begin[next].key) {
+        frame.member = next;
+        return true;
+    }
+    if (frame.shape == Shape::head) {
+        return stop(ec, not_a_document);
+    }
+    for (int i = 0; i < expected.size && next < expected.size; ++i) {
+        if (key == expected.begin[i].key) {
+            return stop(ec, "member \"" + key + "\" out of order: \"" + expected.begin[next].key +
+                                "\" comes first");
+        }
+    }
+    return stop(ec, "unexpected member \"" + printable(key) + "\"");
+}
+
+std::int32_t* ShapeHandler::int_member() {
+    const Frame& frame = top();
+    const int m = frame.member;
+    switch (frame.shape) {
+    case Shape::cell_document: return m == 1 ? &head_.base_unit_hr : &head_.base_unit_code;
+    case Shape::cell: return &cell_.id;
+    case Shape::cell_pin: {
+        CellPin& pin = cell_.pins.back();
+        std::int32_t* const fields[] = {&pin.id, nullptr, nullptr, &pin.location_hr, &pin.rotation_hr,
+                                        &pin.rotation_raw};
+        return fields[m];
+    }
+    case Shape::part: return &part_.id;
+    case Shape::property: {
+        Property& property = part_.properties.back();
+        std::int32_t* const fields[] = {&property.property_id, &property.registry_id, &property.value_id};
+        return fields[m];
+    }
+    case Shape::symbol: return &part_.symbols.back().id;
+    case Shape::symbol_pin: {
+        SymbolPin& pin = part_.symbols.back().pins.back();
+        std::int32_t* const fields[] = {&pin.id, nullptr, &pin.ordinal_hr, &pin.ordinal};
+        return fields[m];
+    }
+    case Shape::getter: return &getter_->hr;
+    default: return nullptr;
+    }
+}
+
+Getter* ShapeHandler::getter_member() {
+    const Frame& frame = top();
+    const int m = frame.member;
+    switch (frame.shape) {
+    case Shape::cell: return &cell_.description;
+    case Shape::cell_pin: return m == 1 ? &cell_.pins.back().name : &cell_.pins.back().padstack;
+    case Shape::part: {
+        Getter* const fields[] = {&part_.part_name, &part_.part_label, &part_.top_cell_name,
+                                  &part_.bottom_cell_name};
+        return fields[m - 2];
+    }
+    case Shape::property: return m == 3 ? &part_.properties.back().name : &part_.properties.back().text;
+    case Shape::symbol: return &part_.symbols.back().name;
+    case Shape::symbol_pin: return &part_.symbols.back().pins.back().name;
+    default: return nullptr;
+    }
+}
+
+std::string* ShapeHandler::text_member() {
+    return top().shape == Shape::cell ? &cell_.name : &part_.name;
+}
+
+bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
+    if (string_ == nullptr) {
+        if (depth_ == 0 || is_array(top().shape)) {
+            return wrong_type(ec);
+        }
+        switch (members(top().shape).begin[top().member].kind) {
+        case Kind::mode:
+            mode_offset_ = piece_begin_ - 1;
+            string_ = &mode_;
+            break;
+        case Kind::text: string_ = text_member(); break;
+        case Kind::getter_value:
+            if (getter_->hr < 0) {
+                return stop(ec, "member \"value\" not null with a negative \"hr\"");
+            }
+            string_ = &getter_->value.emplace();
+            break;
+        default: return wrong_type(ec);
+        }
+    }
+    string_->append(s.data(), s.size());
+    if (!last) {
+        return true;
+    }
+    string_ = nullptr;
+    if (top().shape != Shape::head) {
+        return true;
+    }
+    if (mode_ == "cell") {
+        head_.mode = DocumentMode::cell;
+        top().shape = Shape::cell_document;
+    } else if (mode_ == "parts") {
+        head_.mode = DocumentMode::parts;
+        top().shape = Shape::parts_document;
+    } else {
+        return stop(ec, not_a_document);
+    }
+    return true;
+}
+
+bool ShapeHandler::on_string_part(string_view s, std::size_t, error_code& ec) {
+    return take_string(s, false, ec);
+}
+
+bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
+    return take_string(s, true, ec);
+}
+
+bool ShapeHandler::take_number(std::int64_t value, bool in_range, error_code& ec) {
+    if (depth_ == 0) {
+        return wrong_type(ec);
+    }
+    Frame& frame = top();
+    if (frame.shape == Shape::xy) {
+        if (!in_range || frame.items == 2) {
+            return wrong_type(ec);
+        }
+        auto& xy = *cell_.pins.back().xy_raw;
+        (frame.items++ == 0 ? xy.first : xy.second) = static_cast<std::int32_t>(value);
+        return true;
+    }
+    if (is_array(frame.shape)) {
+        return wrong_type(ec);
+    }
+    const Kind kind = members(frame.shape).begin[frame.member].kind;
+    if (kind == Kind::count) {
+        if (!in_range || value < 0) {
+            return wrong_type(ec);
+        }
+        if (value != records_) {
+            return cut_short(ec);
+        }
+        count_ = static_cast<std::uint32_t>(value);
+        return true;
+    }
+    if (kind != Kind::int32 || !in_range) {
+        return wrong_type(ec);
+    }
+    *int_member() = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool ShapeHandler::on_number_part(string_view, error_code&) { return true; }
+
+bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
+    return take_number(i, i >= std::numeric_limits<std::int32_t>::min() &&
+                              i <= std::numeric_limits<std::int32_t>::max(), ec);
+}
+
+bool ShapeHandler::on_uint64(std::uint64_t, string_view, error_code& ec) {
+    return take_number(0, false, ec);
+}
+
+bool ShapeHandler::on_double(double, string_view, error_code& ec) { return take_number(0, false, ec); }
+
+bool ShapeHandler::on_bool(bool, error_code& ec) { return wrong_type(ec); }
+
+bool ShapeHandler::on_null(error_code& ec) {
+    if (depth_ == 0 || is_array(top().shape)) {
+        return wrong_type(ec);
+    }
+    const Kind kind = members(top().shape).begin[top().member].kind;
+    if (kind == Kind::getter_value) {
+        return getter_->hr < 0 || stop(ec, "member \"value\" null with a non-negative \"hr\"");
+    }
+    return kind == Kind::xy || wrong_type(ec);
+}
+
+bool ShapeHandler::on_comment_part(string_view, error_code&) { return true; }
+bool ShapeHandler::on_comment(string_view, error_code&) { return true; }

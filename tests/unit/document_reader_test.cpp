@@ -1,0 +1,196 @@
+// The document reader on documents the real dump wrote, read back byte for
+// byte, and on a table of documents it must refuse, each with its message
+// and offset.
+#include "document/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+// Writes what the reader read the way the dump writes it: texts escaped as
+// the dump escapes them, members in its order, nothing between tokens.
+std::string json(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string json(const Getter& getter) {
+    return "{\"hr\":" + std::to_string(getter.hr) +
+           ",\"value\":" + (getter.value ? json(*getter.value) : "null") + "}";
+}
+
+template <class Item, class Write>
+std::string list(const std::vector<Item>& items, Write write) {
+    std::string out = "[";
+    for (const Item& item : items) {
+        out += (out.size() > 1 ? "," : "") + write(item);
+    }
+    return out + "]";
+}
+
+std::string json(const CellPin& pin) {
+    return "{\"id\":" + std::to_string(pin.id) + ",\"name\":" + json(pin.name) +
+           ",\"padstack\":" + json(pin.padstack) + ",\"location_hr\":" + std::to_string(pin.location_hr) +
+           ",\"rotation_hr\":" + std::to_string(pin.rotation_hr) +
+           ",\"rotation_raw\":" + std::to_string(pin.rotation_raw) + ",\"xy_raw\":" +
+           (pin.xy_raw ? "[" + std::to_string(pin.xy_raw->first) + "," + std::to_string(pin.xy_raw->second) + "]"
+                       : "null") +
+           "}";
+}
+
+std::string json(const Cell& cell) {
+    return "{\"id\":" + std::to_string(cell.id) + ",\"name\":" + json(cell.name) +
+           ",\"description\":" + json(cell.description) +
+           ",\"pins\":" + list(cell.pins, [](const CellPin& pin) { return json(pin); }) + "}";
+}
+
+std::string json(const Part& part) {
+    const auto property = [](const Property& p) {
+        return "{\"property_id\":" + std::to_string(p.property_id) + ",\"registry_id\":" +
+               std::to_string(p.registry_id) + ",\"value_id\":" + std::to_string(p.value_id) +
+               ",\"name\":" + json(p.name) + ",\"text\":" + json(p.text) + "}";
+    };
+    const auto symbol_pin = [](const SymbolPin& p) {
+        return "{\"id\":" + std::to_string(p.id) + ",\"name\":" + json(p.name) + ",\"ordinal_hr\":" +
+               std::to_string(p.ordinal_hr) + ",\"ordinal\":" + std::to_string(p.ordinal) + "}";
+    };
+    const auto symbol = [&](const Symbol& s) {
+        return "{\"id\":" + std::to_string(s.id) + ",\"name\":" + json(s.name) +
+               ",\"pins\":" + list(s.pins, symbol_pin) + "}";
+    };
+    return "{\"id\":" + std::to_string(part.id) + ",\"name\":" + json(part.name) +
+           ",\"part_name\":" + json(part.part_name) + ",\"part_label\":" + json(part.part_label) +
+           ",\"top_cell_name\":" + json(part.top_cell_name) +
+           ",\"bottom_cell_name\":" + json(part.bottom_cell_name) +
+           ",\"properties\":" + list(part.properties, property) + ",\"symbols\":" + list(part.symbols, symbol) +
+           "}";
+}
+
+std::string json(const DocumentHead& head) {
+    if (head.mode == DocumentMode::parts) {
+        return "{\"mode\":\"parts\",\"records\":[";
+    }
+    return "{\"mode\":\"cell\",\"base_unit_hr\":" + std::to_string(head.base_unit_hr) +
+           ",\"base_unit_code\":" + std::to_string(head.base_unit_code) + ",\"records\":[";
+}
+
+class File {
+public:
+    explicit File(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    ~File() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const { return file_; }
+
+private:
+    std::FILE* file_;
+};
+
+// Reads a whole document; the records written back as the dump writes
+// them, with the head and the end: the document again.
+template <class Record>
+std::string read_back(const std::string& path, const std::string& bytes) {
+    File file(path);
+    DocumentReader reader(file.get(), "doc.json");
+    std::string out = json(reader.head());
+    Record record;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> records;
+    while (reader.next(record)) {
+        const std::string written = json(record);
+        records.emplace_back(reader.record_begin(), reader.record_end());
+        EXPECT_EQ(bytes.substr(reader.record_begin(), reader.record_end() - reader.record_begin()), written);
+        out += (records.size() > 1 ? "," : "") + written;
+    }
+    EXPECT_FALSE(reader.next(record)) << "the end stays the end";
+    out += "],\"count\":" + std::to_string(reader.count()) + "}\r\n";
+    EXPECT_EQ(reader.count(), records.size());
+    // Each record again from its offset, last first.
+    for (auto at = records.rbegin(); at != records.rend(); ++at) {
+        Record again;
+        if constexpr (std::is_same_v<Record, Cell>) {
+            again = read_cell_at(file.get(), "doc.json", at->first);
+        } else {
+            again = read_part_at(file.get(), "doc.json", at->first);
+        }
+        EXPECT_EQ(json(again), bytes.substr(at->first, at->second - at->first));
+    }
+    return out;
+}
+
+std::string source_database(const std::string& name) {
+    std::ifstream file(build_dir() + "\\tests\\unit\\" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ReadDump : public ToolTest {};
+
+TEST_F(ReadDump, DocumentsOfTheRealDumpReadBackByteForByte) {
+    const struct {
+        const char* mode;
+        const char* database;
+    } dumps[] = {
+        {"cell", "readme-cell.db"},   {"parts", "readme-parts.db"}, {"cell", "extremes-cell.db"},
+        {"parts", "extremes-parts.db"}, {"cell", "sample-cells.db"}, {"parts", "sample-parts.db"},
+        {"cell", "empty.db"},         {"parts", "empty.db"},
+    };
+    for (const auto& dump_case : dumps) {
+        SCOPED_TRACE(dump_case.database);
+        const ToolRun run = dump(dump_case.mode, source_database(dump_case.database));
+        ASSERT_EQ(run.status, 0u) << run.err;
+        const std::string path = write_file("doc.json", run.out);
+        const std::string read = std::string(dump_case.mode) == "cell" ? read_back<Cell>(path, run.out)
+                                                                       : read_back<Part>(path, run.out);
+        EXPECT_EQ(read, run.out);
+    }
+}
+
+TEST_F(ReadDump, ADumpThatEndedWithTooManyRecordsIsCutShort) {
+    const ToolRun run = dump("cell", "generate cells 100001 1\n");
+    ASSERT_EQ(run.status, 6u);
+    const std::string path = write_file("doc.json", run.out);
+    File file(path);
+    DocumentReader reader(file.get(), "old.json");
+    Cell cell;
+    std::uint32_t records = 0;
+    try {
+        while (reader.next(cell)) {
+            ++records;
+        }
+        ADD_FAILURE() << "read to the end";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(std::string(error.what()), "old.json: document cut short at byte " +
+                                                 std::to_string(run.out.size()) + ": the dump did not complete");
+        EXPECT_EQ(error.offset(), run.out.size());
+    }
+    EXPECT_EQ(records, 100000u);
+}
+
+}  // namespace

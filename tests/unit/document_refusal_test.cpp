@@ -1,0 +1,284 @@
+// What the document reader accepts of a hand-written document and what it
+// refuses, each refusal with its one line and its offset.
+#include "document/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+const std::string cell_document =
+    R"({"mode":"cell","base_unit_hr":0,"base_unit_code":-1,"records":[)"
+    R"({"id":-12,"name":"R0603","description":{"hr":0,"value":"Chip \u00e9 x"},"pins":[)"
+    R"({"id":1,"name":{"hr":0,"value":"1"},"padstack":{"hr":0,"value":"RECT \"}]"},)"
+    R"("location_hr":0,"rotation_hr":0,"rotation_raw":90,"xy_raw":[-775,0]},)"
+    R"({"id":2,"name":{"hr":0,"value":"2"},"padstack":{"hr":-2147467259,"value":null},)"
+    R"("location_hr":-2147467259,"rotation_hr":0,"rotation_raw":270,"xy_raw":null}]},)"
+    "{\"id\":13,\"name\":\"C0805 \xC3\xA9\",\"description\":{\"hr\":-1,\"value\":null},\"pins\":[]}],"
+    R"("count":2})";
+
+const std::string parts_document =
+    R"({"mode":"parts","records":[{"id":30,"name":"RES","part_name":{"hr":0,"value":"Resistor"},)"
+    R"("part_label":{"hr":0,"value":"R"},"top_cell_name":{"hr":0,"value":"R0603"},)"
+    R"("bottom_cell_name":{"hr":0,"value":""},"properties":[{"property_id":7,"registry_id":-1,)"
+    R"("value_id":41,"name":{"hr":0,"value":"Value"},"text":{"hr":-5,"value":null}}],)"
+    R"("symbols":[{"id":5,"name":{"hr":0,"value":"RES"},"pins":[{"id":51,"name":{"hr":0,"value":"A"},)"
+    R"("ordinal_hr":0,"ordinal":1},{"id":-52,"name":{"hr":-1,"value":null},"ordinal_hr":-1,"ordinal":-1}]}]}],)"
+    R"("count":1})";
+
+std::size_t at(const std::string& document, const std::string& marker) {
+    const std::size_t found = document.find(marker);
+    EXPECT_NE(found, std::string::npos) << marker;
+    return found;
+}
+
+std::string replaced(std::string document, const std::string& from, const std::string& to) {
+    document.replace(at(document, from), from.size(), to);
+    return document;
+}
+
+class ReaderTest : public ToolTest {
+protected:
+    // Reads the document whole, in the mode it says, and gives the error's
+    // line, or "" when it was read to its end.
+    std::string refusal(const std::string& document) {
+        const std::string path = write_file("doc.json", document);
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::string line;
+        try {
+            DocumentReader reader(file, "doc.json");
+            Cell cell;
+            Part part;
+            if (reader.head().mode == DocumentMode::cell) {
+                while (reader.next(cell)) {
+                }
+            } else {
+                while (reader.next(part)) {
+                }
+            }
+        } catch (const DocumentError& error) {
+            line = error.what();
+            EXPECT_EQ(line, line.substr(0, line.find('\n')));
+        }
+        std::fclose(file);
+        return line;
+    }
+};
+
+std::string refused(const std::string& reason, std::size_t offset) {
+    return "doc.json: " + reason + " at byte " + std::to_string(offset);
+}
+
+std::string cut_short(std::size_t offset) {
+    return refused("document cut short", offset) + ": the dump did not complete";
+}
+
+TEST_F(ReaderTest, ReadsTheValuesOfEachMember) {
+    const std::string path = write_file("doc.json", cell_document + "\r\n");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    DocumentReader reader(file, "doc.json");
+    EXPECT_EQ(reader.head().mode, DocumentMode::cell);
+    EXPECT_EQ(reader.head().base_unit_code, -1);
+    Cell cell;
+    ASSERT_TRUE(reader.next(cell));
+    EXPECT_EQ(reader.record_begin(), at(cell_document, "{\"id\":-12"));
+    EXPECT_EQ(reader.record_end(), at(cell_document, ",{\"id\":13"));
+    EXPECT_EQ(cell.id, -12);
+    EXPECT_EQ(cell.description.value, std::optional<std::string>("Chip \xC3\xA9 x"));
+    ASSERT_EQ(cell.pins.size(), 2u);
+    EXPECT_EQ(cell.pins[0].padstack.value, std::optional<std::string>("RECT \"}]"));
+    EXPECT_EQ(cell.pins[0].rotation_raw, 90);
+    EXPECT_EQ(cell.pins[0].xy_raw, std::make_optional(std::make_pair(-775, 0)));
+    EXPECT_EQ(cell.pins[1].padstack.hr, -2147467259);
+    EXPECT_EQ(cell.pins[1].padstack.value, std::nullopt);
+    EXPECT_EQ(cell.pins[1].xy_raw, std::nullopt);
+    ASSERT_TRUE(reader.next(cell));
+    EXPECT_EQ(cell.name, "C0805 \xC3\xA9");
+    EXPECT_EQ(cell.description.hr, -1);
+    EXPECT_EQ(cell.description.value, std::nullopt);
+    EXPECT_TRUE(cell.pins.empty());
+    EXPECT_FALSE(reader.next(cell));
+    EXPECT_EQ(reader.count(), 2u);
+    std::fclose(file);
+
+    const std::string parts_path = write_file("parts.json", parts_document + "\n");
+    file = std::fopen(parts_path.c_str(), "rb");
+    DocumentReader parts(file, "parts.json");
+    Part part;
+    ASSERT_TRUE(parts.next(part));
+    EXPECT_EQ(part.bottom_cell_name.value, std::optional<std::string>(""));
+    ASSERT_EQ(part.properties.size(), 1u);
+    EXPECT_EQ(part.properties[0].registry_id, -1);
+    EXPECT_EQ(part.properties[0].value_id, 41);
+    EXPECT_EQ(part.properties[0].text.hr, -5);
+    ASSERT_EQ(part.symbols.size(), 1u);
+    ASSERT_EQ(part.symbols[0].pins.size(), 2u);
+    EXPECT_EQ(part.symbols[0].pins[1].id, -52);
+    EXPECT_EQ(part.symbols[0].pins[1].name.value, std::nullopt);
+    EXPECT_EQ(part.symbols[0].pins[1].ordinal, -1);
+    EXPECT_FALSE(parts.next(part));
+    EXPECT_EQ(parts.count(), 1u);
+    std::fclose(file);
+}
+
+TEST_F(ReaderTest, AcceptsTheLineEndsAndWhitespaceOfJson) {
+    for (const char* end : {"", "\n", "\r\n"}) {
+        EXPECT_EQ(refusal(cell_document + end), "") << end;
+        EXPECT_EQ(refusal(parts_document + end), "") << end;
+    }
+    EXPECT_EQ(refusal(replaced(replaced(cell_document, ":[{\"id\":1,", " : [ {\n\t\"id\" : 1 ,"),
+                               "]},{\"id\":13", "]} \r\n, {\"id\":13")),
+              "");
+}
+
+TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
+    const std::string& d = cell_document;
+    const std::string& p = parts_document;
+    struct Case {
+        std::string document;
+        std::string line;
+    };
+    const std::string colour = replaced(d, "\"padstack\":{\"hr\":0", "\"colour\":{\"hr\":0");
+    const std::string swapped = replaced(d, "{\"id\":-12,\"name\":\"R0603\",", "{\"name\":\"R0603\",\"id\":-12,");
+    const std::string no_value = replaced(d, "{\"hr\":0,\"value\":\"1\"}", "{\"hr\":0}");
+    const std::string no_count = replaced(d, "],\"count\":2}", "]}");
+    const std::vector<Case> cases = {
+        {replaced(d, "\"id\":-12,", "\"id\":-12,,"), refused("not JSON", at(d, "\"id\":-12,") + 9)},
+        {"\xEF\xBB\xBF" + d, refused("not JSON", 0)},
+        {"", cut_short(0)},
+        {replaced(d, "R0603", "R06\xFF"), refused("not UTF-8", at(d, "R0603") + 3)},
+        {replaced(d, "R0603", "R\xC0\xAF"), refused("not UTF-8", at(d, "R0603") + 1)},
+        {replaced(d, "R0603", "R\xED\xA0\x80"), refused("not UTF-8", at(d, "R0603") + 1)},
+        {replaced(d, "R0603", "R060\xC3"), refused("not UTF-8", at(d, "R0603") + 4)},
+        {"[" + d + "]", refused("not a complib-dump document", 0)},
+        {R"({"records":[],"count":0})", refused("not a complib-dump document", 9)},
+        {replaced(d, "\"cell\"", "\"cells\""), refused("not a complib-dump document", 14)},
+        {replaced(d, "\"cell\"", "7"), refused("not a complib-dump document", 9)},
+        {colour, refused("unexpected member \"colour\"", at(colour, "\"colour\"") + 7)},
+        {swapped, refused("member \"name\" out of order: \"id\" comes first", at(swapped, "{\"name\"") + 6)},
+        {no_value, refused("member \"value\" missing", at(no_value, "{\"hr\":0}") + 7)},
+        {replaced(d, "\"count\":2}", "\"count\":2,\"extra\":1}"),
+         refused("unexpected member \"extra\"", at(d, "\"count\":2}") + 16)},
+        {replaced(d, "\"rotation_raw\":90", "\"rotation_raw\":\"90\""),
+         refused("member \"rotation_raw\" of the wrong type", at(d, "\"rotation_raw\":90") + 18)},
+        {replaced(d, "\"location_hr\":0", "\"location_hr\":true"),
+         refused("member \"location_hr\" of the wrong type", at(d, "\"location_hr\":0") + 14)},
+        {replaced(d, "\"name\":\"R0603\"", "\"name\":null"),
+         refused("member \"name\" of the wrong type", at(d, "\"name\":\"R0603\"") + 7)},
+        {replaced(d, "\"pins\":[]", "\"pins\":{}"), refused("member \"pins\" of the wrong type", at(d, "\"pins\":[]") + 7)},
+        {replaced(d, "\"pins\":[]", "\"pins\":[1]"), refused("member \"pins\" of the wrong type", at(d, "\"pins\":[]") + 9)},
+        {replaced(d, "[-775,0]", "[-775,0,1]"), refused("member \"xy_raw\" of the wrong type", at(d, "[-775,0]") + 9)},
+        {replaced(d, "[-775,0]", "[-775]"), refused("member \"xy_raw\" of the wrong type", at(d, "[-775,0]") + 5)},
+        {replaced(d, "[-775,0]", "[-775,\"0\"]"), refused("member \"xy_raw\" of the wrong type", at(d, "[-775,0]") + 8)},
+        {replaced(d, "\"id\":-12", "\"id\":2147483648"), refused("member \"id\" of the wrong type", at(d, "\"id\":-12") + 15)},
+        {replaced(d, "\"id\":-12", "\"id\":-2147483649"), refused("member \"id\" of the wrong type", at(d, "\"id\":-12") + 16)},
+        {replaced(d, "\"id\":-12", "\"id\":18446744073709551616"),
+         refused("member \"id\" of the wrong type", at(d, "\"id\":-12") + 25)},
+        {replaced(d, "\"rotation_raw\":90", "\"rotation_raw\":90.0"),
+         refused("member \"rotation_raw\" of the wrong type", at(d, "\"rotation_raw\":90") + 19)},
+        {replaced(d, "\"rotation_raw\":90", "\"rotation_raw\":9e1"),
+         refused("member \"rotation_raw\" of the wrong type", at(d, "\"rotation_raw\":90") + 18)},
+        {replaced(d, "\"count\":2", "\"count\":-2"), refused("member \"count\" of the wrong type", at(d, "\"count\":2") + 10)},
+        {replaced(d, "{\"hr\":-1,\"value\":null}", "{\"hr\":-1,\"value\":\"x\"}"),
+         refused("member \"value\" not null with a negative \"hr\"", at(d, "{\"hr\":-1,\"value\":null}") + 19)},
+        {replaced(d, "{\"hr\":0,\"value\":\"1\"}", "{\"hr\":0,\"value\":null}"),
+         refused("member \"value\" null with a non-negative \"hr\"", at(d, "{\"hr\":0,\"value\":\"1\"}") + 16)},
+        {replaced(d, "\"count\":2", "\"count\":3"), cut_short(at(d, "\"count\":2") + 9)},
+        {replaced(d, "\"count\":2", "\"count\":1"), cut_short(at(d, "\"count\":2") + 9)},
+        {no_count, cut_short(no_count.size() - 1)},
+        {d + " ", refused("data after the document", d.size())},
+        {d + "\r", refused("data after the document", d.size())},
+        {d + "\n\n", refused("data after the document", d.size() + 1)},
+        {d + "\r\n{}", refused("data after the document", d.size() + 2)},
+        {replaced(p, "\"ordinal\":1", "\"ordinal\":1.5"), refused("member \"ordinal\" of the wrong type", at(p, "\"ordinal\":1") + 13)},
+        {replaced(p, "\"symbols\":[{", "\"symbols\":[[{"), refused("member \"symbols\" of the wrong type", at(p, "\"symbols\":[{") + 11)},
+        {replaced(p, "\"registry_id\":-1,", ""), refused("member \"value_id\" out of order: \"registry_id\" comes first",
+                                                           at(p, "\"registry_id\"") + 9)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(refusal(c.document), c.line) << c.document;
+    }
+}
+
+TEST_F(ReaderTest, ADocumentThatEndsAnywhereIsCutShortAtItsEnd) {
+    for (const std::string& document : {cell_document, parts_document}) {
+        for (std::size_t size = 0; size < document.size(); ++size) {
+            ASSERT_EQ(refusal(document.substr(0, size)), cut_short(size)) << document.substr(0, size);
+        }
+    }
+}
+
+TEST_F(ReaderTest, RefusesMoreThanTheDumpEverWrites) {
+    const std::string record = R"({"id":1,"name":"","description":{"hr":0,"value":""},"pins":[]})";
+    std::string many = R"({"mode":"cell","base_unit_hr":0,"base_unit_code":1,"records":[)" + record;
+    for (int i = 1; i < 100001; ++i) {
+        many += "," + record;
+    }
+    const std::size_t last = many.size() - record.size();
+    many += R"(],"count":100001})";
+    EXPECT_EQ(refusal(many), refused("an array of more than 100000 elements", last));
+
+    const std::string long_text(std::size_t{1} << 20, 'x');
+    EXPECT_EQ(refusal(replaced(cell_document, "R0603", long_text + "y")),
+              refused("a text longer than 1048576 bytes", at(cell_document, "R0603") + long_text.size() + 1));
+}
+
+TEST_F(ReaderTest, RefusesADocumentOfTheOtherModeOnce) {
+    struct {
+        const std::string& document;
+        bool as_cells;
+        const char* line;
+    } cases[] = {
+        {parts_document, true, "doc.json: a parts document at byte 8: a cell document is needed"},
+        {cell_document, false, "doc.json: a cell document at byte 8: a parts document is needed"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write_file("doc.json", c.document);
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        DocumentReader reader(file, "doc.json");
+        Cell cell;
+        Part part;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                c.as_cells ? reader.next(cell) : reader.next(part);
+                ADD_FAILURE() << "read a record of the other mode";
+            } catch (const DocumentError& error) {
+                EXPECT_EQ(std::string(error.what()), c.line);
+                EXPECT_EQ(error.offset(), 8u);
+            }
+        }
+        std::fclose(file);
+    }
+}
+
+TEST_F(ReaderTest, ReadsOneRecordAtAnOffset) {
+    const std::string path = write_file("doc.json", cell_document);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const Cell second = read_cell_at(file, "doc.json", at(cell_document, "{\"id\":13"));
+    EXPECT_EQ(second.id, 13);
+    EXPECT_EQ(second.name, "C0805 \xC3\xA9");
+    const Cell first = read_cell_at(file, "doc.json", at(cell_document, "{\"id\":-12"));
+    EXPECT_EQ(first.pins.size(), 2u);
+    try {
+        read_cell_at(file, "doc.json", at(cell_document, "[{\"id\":1,"));
+        ADD_FAILURE() << "read a record where there is none";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(std::string(error.what()), refused("not a complib-dump document", at(cell_document, "[{\"id\":1,")));
+    }
+    try {
+        read_part_at(file, "doc.json", at(cell_document, "{\"id\":13"));
+        ADD_FAILURE() << "read a cell as a part";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  refused("unexpected member \"description\"",
+                          at(cell_document, "\"description\":{\"hr\":-1") + 12));
+    }
+    std::fclose(file);
+}
+
+}  // namespace
