@@ -207,7 +207,7 @@ ToolRun ToolTest::run_program(const std::string& program, const std::vector<std:
     }
     HANDLE err = stderr_into_trace ? open_inheritable(err_path, FILE_APPEND_DATA, OPEN_ALWAYS)
                                    : open_inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE in = open_inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE in = open_inheritable(stdin_source.empty() ? "NUL" : stdin_source, GENERIC_READ, OPEN_EXISTING);
 
     auto child_environment = environment;
     child_environment.emplace_back("STANDIN_TRACE", trace_path());

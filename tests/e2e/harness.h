@@ -79,6 +79,8 @@ protected:
     // Standard error is appended to the trace file, so that the order of the
     // failure line among the releases shows.
     bool stderr_into_trace = false;
+    // When set, standard input is this file instead of NUL.
+    std::string stdin_source;
 
     std::string folder_;
 

@@ -27,6 +27,7 @@ TEST_P(ShippedProgram, CarriesTheApplicationManifest) {
 
 INSTANTIATE_TEST_SUITE_P(Release, ShippedProgram,
                          ::testing::Values("bin\\complib-dump.exe", "bin\\complib-pin.exe",
-                                           "bin\\selftest.exe", "standin\\full\\complib-dump.exe"));
+                                           "bin\\complib-audit.exe", "bin\\selftest.exe",
+                                           "standin\\full\\complib-dump.exe"));
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "audit/diff/diff_command.h"
+
+#include <memory>
+
+#include "audit/audit_io.h"
+#include "audit/audit_status.h"
+#include "audit/diff/change_spool.h"
+#include "audit/diff/document_diff.h"
+#include "audit/option_value.h"
+
+namespace {
+
+// Writes the head, the spooled changes and the end.
+bool write_report(ReportOutput& out, const DiffArguments& arguments, const DocumentDiff& diff,
+                  ChangeSpool& spool) {
+    if (!spool.rewind() || !out.write(report_head(arguments.format, diff.mode(), diff.counts()))) {
+        return false;
+    }
+    Change change;
+    bool first = true;
+    while (spool.next(change)) {
+        const bool record_ambiguous = change.record && diff.record_ambiguous(*change.record);
+        change.ambiguous = change.ambiguous || record_ambiguous;
+        if (!out.write(report_change(arguments.format, change, change_path(change, record_ambiguous), first))) {
+            return false;
+        }
+        first = false;
+    }
+    return spool.good() && out.write(report_end(arguments.format));
+}
+
+}  // namespace
+
+ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& arguments) {
+    DiffArguments parsed;
+    std::optional<std::string> format;
+    std::vector<std::string> documents;
+    std::string problem;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (argument == "--format") {
+            if (!take_option_value(arguments, at, format, problem)) {
+                return {std::nullopt, problem};
+            }
+            const auto kind = diff_format_by_name(*format);
+            if (!kind) {
+                return {std::nullopt, "unknown format " + *format + " (text or json)"};
+            }
+            parsed.format = *kind;
+        } else if (argument == "--output") {
+            if (!take_option_value(arguments, at, parsed.output, problem)) {
+                return {std::nullopt, problem};
+            }
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return {std::nullopt, "unknown option " + argument};
+        } else {
+            documents.push_back(argument);
+        }
+    }
+    if (documents.size() != 2) {
+        return {std::nullopt, "diff takes two documents, OLD and NEW"};
+    }
+    if (documents[0] == standard_input_argument && documents[1] == standard_input_argument) {
+        return {std::nullopt, "standard input can be only one of the documents"};
+    }
+    parsed.old_document = documents[0];
+    parsed.new_document = documents[1];
+    return {parsed, ""};
+}
+
+int run_diff(const DiffArguments& arguments) {
+    Input old_input = open_input(arguments.old_document, InputUse::seekable);
+    if (!old_input.file) {
+        print_audit_error(cannot_open_message(old_input.name));
+        return audit_cannot_open;
+    }
+    Input new_input = open_input(arguments.new_document, InputUse::streamed);
+    if (!new_input.file) {
+        print_audit_error(cannot_open_message(new_input.name));
+        return audit_cannot_open;
+    }
+    const std::unique_ptr<FileStream> scratch = open_scratch_file();
+    if (!scratch) {
+        print_audit_error(write_failed_message(arguments.output));
+        return audit_cannot_write;
+    }
+    ChangeSpool spool(scratch->get());
+    std::unique_ptr<DocumentDiff> diff;
+    try {
+        diff = std::make_unique<DocumentDiff>(old_input.file->get(), old_input.name, new_input.file->get(),
+                                              new_input.name, spool);
+    } catch (const DocumentError& error) {
+        print_audit_error(error.what());
+        return audit_bad_input;
+    }
+    // Closed before the report is put in place, which may be one of them.
+    old_input.file.reset();
+    new_input.file.reset();
+    const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
+    if (!out || !write_report(*out, arguments, *diff, spool) || !out->commit()) {
+        print_audit_error(write_failed_message(arguments.output));
+        return audit_cannot_write;
+    }
+    return diff->counts().total() > 0 ? audit_found : audit_same;
+}

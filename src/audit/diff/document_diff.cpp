@@ -1,0 +1,114 @@
+#include "audit/diff/document_diff.h"
+
+#include <memory>
+
+#include "audit/diff/compare_records.h"
+#include "document/reader.h"
+
+namespace {
+
+Cell read_record_at(std::FILE* file, const std::string& name, std::uint64_t offset, const Cell*) {
+    return read_cell_at(file, name, offset);
+}
+
+Part read_record_at(std::FILE* file, const std::string& name, std::uint64_t offset, const Part*) {
+    return read_part_at(file, name, offset);
+}
+
+void compare_records(const Cell& old_cell, const Cell& new_cell, std::uint32_t occurrence, ChangeSink& sink) {
+    compare_cells(old_cell, new_cell, occurrence, sink);
+}
+
+void compare_records(const Part& old_part, const Part& new_part, std::uint32_t occurrence, ChangeSink& sink) {
+    compare_parts(old_part, new_part, occurrence, sink);
+}
+
+// Counts each change on its way to the sink.
+class CountingSink : public ChangeSink {
+public:
+    CountingSink(ChangeSink& sink, DiffCounts& counts) : sink_(sink), counts_(counts) {}
+    void add(Change&& change) override {
+        counts_.count(change);
+        sink_.add(std::move(change));
+    }
+
+private:
+    ChangeSink& sink_;
+    DiffCounts& counts_;
+};
+
+}  // namespace
+
+DocumentDiff::DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
+                           const std::string& new_name, ChangeSink& sink)
+    : sink_(sink) {
+    auto old_reader = std::make_unique<DocumentReader>(old_file, old_name);
+    DocumentReader new_reader(new_file, new_name);
+    const DocumentHead old_head = old_reader->head();
+    const DocumentHead new_head = new_reader.head();
+    mode_ = old_head.mode;
+    if (new_head.mode != mode_) {
+        // The reader refuses a record of another mode than its document's:
+        // NEW's first record, read as one of OLD's mode, says what is wrong.
+        if (mode_ == DocumentMode::cell) {
+            Cell cell;
+            new_reader.next(cell);
+        } else {
+            Part part;
+            new_reader.next(part);
+        }
+        throw DocumentError(new_name, 0, "not a document of the mode of " + old_name);
+    }
+    if (mode_ == DocumentMode::cell) {
+        CountingSink counting(sink_, counts_);
+        compare_heads(old_head, new_head, counting);
+        run<Cell>(old_file, old_name, old_reader, new_reader);
+    } else {
+        run<Part>(old_file, old_name, old_reader, new_reader);
+    }
+}
+
+bool DocumentDiff::record_ambiguous(const std::string& name) const {
+    const auto found = names_.find(name);
+    return found != names_.end() && (found->second.in_old > 1 || found->second.in_new > 1);
+}
+
+template <typename Record>
+void DocumentDiff::run(std::FILE* old_file, const std::string& old_name,
+                       std::unique_ptr<DocumentReader>& old_reader, DocumentReader& new_reader) {
+    Record record;
+    while (old_reader->next(record)) {
+        const auto at = static_cast<std::uint32_t>(old_records_.size());
+        auto& [name, entry] = *names_.try_emplace(record.name).first;
+        old_records_.push_back(
+            OldRecord{old_reader->record_begin(), record_digest(record), &name, none, ++entry.in_old, record.id, false});
+        if (entry.last_old == none) {
+            entry.next_match = at;
+        } else {
+            old_records_[entry.last_old].next_of_name = at;
+        }
+        entry.last_old = at;
+    }
+    old_reader.reset();
+    CountingSink counting(sink_, counts_);
+    while (new_reader.next(record)) {
+        NameEntry& entry = names_[record.name];
+        const std::uint32_t occurrence = ++entry.in_new;
+        if (entry.next_match == none) {
+            counting.add(record_added(record.name, occurrence, record.id));
+            continue;
+        }
+        OldRecord& old = old_records_[entry.next_match];
+        entry.next_match = old.next_of_name;
+        old.matched = true;
+        if (old.digest != record_digest(record)) {
+            const Record old_record = read_record_at(old_file, old_name, old.offset, &record);
+            compare_records(old_record, record, occurrence, counting);
+        }
+    }
+    for (const OldRecord& old : old_records_) {
+        if (!old.matched) {
+            counting.add(record_removed(*old.name, old.occurrence, old.id));
+        }
+    }
+}

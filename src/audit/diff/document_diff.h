@@ -1,0 +1,64 @@
+// The diff of two documents in one pass over each: OLD is read once into an
+// index of its records (name, offset, digest); NEW is read once, and each of
+// its records whose digest differs from that of the OLD record of its name
+// is compared with that record, read again at its offset. Memory: the index,
+// and two records at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "audit/diff/change.h"
+#include "audit/diff/diff_report.h"
+#include "audit/diff/record_digest.h"
+#include "document/document.h"
+#include "document/reader.h"
+
+class DocumentDiff {
+public:
+    // `old_file` must be seekable; both are read from where they stand.
+    // Raises DocumentError for an input that is not a whole document, or a
+    // NEW of another mode than OLD.
+    DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
+                 const std::string& new_name, ChangeSink& sink);
+    DocumentDiff(const DocumentDiff&) = delete;
+    DocumentDiff& operator=(const DocumentDiff&) = delete;
+
+    DocumentMode mode() const { return mode_; }
+    const DiffCounts& counts() const { return counts_; }
+    // True when either document has more than one record of this name.
+    bool record_ambiguous(const std::string& name) const;
+
+private:
+    static constexpr std::uint32_t none = 0xffffffff;
+
+    struct NameEntry {
+        std::uint32_t in_old = 0;
+        std::uint32_t in_new = 0;
+        std::uint32_t next_match = none;  // the OLD record the next NEW record of the name is matched with
+        std::uint32_t last_old = none;
+    };
+    struct OldRecord {
+        std::uint64_t offset;
+        RecordDigest digest;
+        const std::string* name;
+        std::uint32_t next_of_name;
+        std::uint32_t occurrence;
+        std::int32_t id;
+        bool matched;
+    };
+
+    template <typename Record>
+    void run(std::FILE* old_file, const std::string& old_name, std::unique_ptr<DocumentReader>& old_reader,
+             DocumentReader& new_reader);
+
+    ChangeSink& sink_;
+    DocumentMode mode_ = DocumentMode::cell;
+    DiffCounts counts_;
+    std::unordered_map<std::string, NameEntry> names_;
+    std::vector<OldRecord> old_records_;
+};

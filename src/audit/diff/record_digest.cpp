@@ -1,0 +1,103 @@
+#include "audit/diff/record_digest.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include <string>
+
+namespace {
+
+// Feeds the members to the hash so that no two different records feed the
+// same bytes: every text with its length, every absent value marked.
+class Digester {
+public:
+    Digester() { XXH3_128bits_reset(&state_); }
+    Digester(const Digester&) = delete;
+    Digester& operator=(const Digester&) = delete;
+
+    void add(std::int32_t number) {
+        unsigned char bytes[4];
+        for (int at = 0; at < 4; ++at) {
+            bytes[at] = static_cast<unsigned char>(static_cast<std::uint32_t>(number) >> (8 * at));
+        }
+        XXH3_128bits_update(&state_, bytes, sizeof bytes);
+    }
+    void add(const std::string& text) {
+        add(static_cast<std::int32_t>(text.size()));
+        XXH3_128bits_update(&state_, text.data(), text.size());
+    }
+    void add(const Getter& getter) {
+        add(getter.hr);
+        add(getter.value ? 1 : 0);
+        if (getter.value) {
+            add(*getter.value);
+        }
+    }
+    void add(const std::optional<std::pair<std::int32_t, std::int32_t>>& xy) {
+        add(xy ? 1 : 0);
+        if (xy) {
+            add(xy->first);
+            add(xy->second);
+        }
+    }
+    void count(std::size_t items) { add(static_cast<std::int32_t>(items)); }
+
+    RecordDigest digest() const {
+        const XXH128_hash_t hash = XXH3_128bits_digest(&state_);
+        return RecordDigest{hash.low64, hash.high64};
+    }
+
+private:
+    XXH3_state_t state_;
+};
+
+}  // namespace
+
+RecordDigest record_digest(const Cell& cell) {
+    Digester digester;
+    digester.add(cell.id);
+    digester.add(cell.name);
+    digester.add(cell.description);
+    digester.count(cell.pins.size());
+    for (const CellPin& pin : cell.pins) {
+        digester.add(pin.id);
+        digester.add(pin.name);
+        digester.add(pin.padstack);
+        digester.add(pin.location_hr);
+        digester.add(pin.rotation_hr);
+        digester.add(pin.rotation_raw);
+        digester.add(pin.xy_raw);
+    }
+    return digester.digest();
+}
+
+RecordDigest record_digest(const Part& part) {
+    Digester digester;
+    digester.add(part.id);
+    digester.add(part.name);
+    digester.add(part.part_name);
+    digester.add(part.part_label);
+    digester.add(part.top_cell_name);
+    digester.add(part.bottom_cell_name);
+    digester.count(part.properties.size());
+    for (const Property& property : part.properties) {
+        digester.add(property.property_id);
+        digester.add(property.registry_id);
+        digester.add(property.value_id);
+        digester.add(property.name);
+        digester.add(property.text);
+    }
+    digester.count(part.symbols.size());
+    for (const Symbol& symbol : part.symbols) {
+        digester.add(symbol.id);
+        digester.add(symbol.name);
+        digester.count(symbol.pins.size());
+        for (const SymbolPin& pin : symbol.pins) {
+            digester.add(pin.id);
+            digester.add(pin.name);
+            digester.add(pin.ordinal_hr);
+            digester.add(pin.ordinal);
+        }
+    }
+    return digester.digest();
+}

@@ -1,0 +1,190 @@
+// What complib-audit diff ends with when an input or the report fails: the
+// status, its one line, and no report at all.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "audit_test.h"
+
+namespace {
+
+const std::string cells = "generate cells 3 2\n";
+const std::string changed_cells = "generate cells 3 2\nGetPinLocation 4 0 1 1\n";
+const std::string changed_report =
+    "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
+    "changed C2 / pin P4 / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
+
+std::string error_line(const std::string& line) {
+    return "complib-audit: " + line + "\r\n";
+}
+
+class DiffStatus : public AuditTest {
+protected:
+    void SetUp() override {
+        AuditTest::SetUp();
+        old_path = document("old.json", "cell", cells);
+        new_path = document("new.json", "cell", changed_cells);
+    }
+    std::string old_path;
+    std::string new_path;
+};
+
+TEST_F(DiffStatus, DocumentCutShortByARunThatEndedWithSixIsRefused) {
+    const ToolRun dumped = dump("cell", "generate cells 100001 0\n");
+    ASSERT_EQ(dumped.status, 6u);
+    const std::string cut = write_file("cut.json", dumped.out);
+    for (const auto& [old_document, new_document] : {std::pair(cut, new_path), std::pair(old_path, cut)}) {
+        const ToolRun run = audit({"diff", old_document, new_document});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, error_line(cut + ": document cut short at byte " + std::to_string(dumped.out.size()) +
+                                      ": the dump did not complete"));
+        EXPECT_EQ(run.status, 65u);
+    }
+}
+
+TEST_F(DiffStatus, DocumentOfTheOtherModeIsRefused) {
+    const std::string parts_path = document("parts.json", "parts", "generate parts 2 1 1 1\n");
+    const ToolRun run = audit({"diff", old_path, parts_path});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, error_line(parts_path + ": a parts document at byte 8: a cell document is needed"));
+    EXPECT_EQ(run.status, 65u);
+}
+
+TEST_F(DiffStatus, FileThatIsNotJsonIsRefused) {
+    const std::string text = write_file("notes.json", "not a document\r\n");
+    const ToolRun run = audit({"diff", text, new_path});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, error_line(text + ": not JSON at byte 0"));
+    EXPECT_EQ(run.status, 65u);
+}
+
+TEST_F(DiffStatus, MissingFileCannotBeOpened) {
+    const std::string missing = folder_ + "\\missing.json";
+    for (const auto& [old_document, new_document] : {std::pair(missing, new_path), std::pair(old_path, missing)}) {
+        const ToolRun run = audit({"diff", old_document, new_document});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, error_line(missing + ": cannot be opened"));
+        EXPECT_EQ(run.status, 66u);
+    }
+}
+
+TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
+    stdout_target = "Z:\\dev\\full";
+    const ToolRun full = audit({"diff", old_path, new_path});
+    EXPECT_EQ(full.err, error_line("write failed: standard output"));
+    EXPECT_EQ(full.status, 74u);
+
+    // A report larger than the pipe holds, so that its writes meet the closed end.
+    stdout_target.clear();
+    const std::string many = document("many.json", "cell", "generate cells 5000 1\n");
+    const std::string none = document("none.json", "cell", "");
+    stdout_pipe_closed_after = 1;
+    const ToolRun closed = audit({"diff", many, none});
+    EXPECT_EQ(closed.err, error_line("write failed: standard output"));
+    EXPECT_EQ(closed.status, 74u);
+
+    stdout_pipe_closed_after = 0;
+    const std::string no_folder = folder_ + "\\no such folder\\report.txt";
+    const ToolRun unplaced = audit({"diff", "--output", no_folder, old_path, new_path});
+    EXPECT_EQ(unplaced.out, "");
+    EXPECT_EQ(unplaced.err, error_line("write failed: " + no_folder));
+    EXPECT_EQ(unplaced.status, 74u);
+}
+
+TEST_F(DiffStatus, WrongArgumentsAreUsage) {
+    const std::string usage = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{}, usage},
+        {{"merge", old_path, new_path}, "unknown command merge; " + usage},
+        {{"diff", old_path}, "diff takes two documents, OLD and NEW; " + usage},
+        {{"diff", old_path, new_path, new_path}, "diff takes two documents, OLD and NEW; " + usage},
+        {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text or json); " + usage},
+        {{"diff", "--format"}, "--format needs a value; " + usage},
+        {{"diff", "--output", "a", "--output", "b", old_path, new_path}, "--output is given twice; " + usage},
+        {{"diff", "--colour", old_path, new_path}, "unknown option --colour; " + usage},
+        {{"diff", "-", "-"}, "standard input can be only one of the documents; " + usage},
+    };
+    for (const auto& usage_case : cases) {
+        const ToolRun run = audit(usage_case.arguments);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, error_line(usage_case.line));
+        EXPECT_EQ(run.status, 64u);
+    }
+}
+
+TEST_F(DiffStatus, EitherDocumentCanComeFromStandardInput) {
+    stdin_source = old_path;
+    const ToolRun old_piped = audit({"diff", "-", new_path});
+    EXPECT_EQ(old_piped.out, changed_report);
+    EXPECT_EQ(old_piped.err, "");
+    EXPECT_EQ(old_piped.status, 1u);
+
+    stdin_source = new_path;
+    const ToolRun new_piped = audit({"diff", old_path, "-"});
+    EXPECT_EQ(new_piped.out, changed_report);
+    EXPECT_EQ(new_piped.status, 1u);
+
+    stdin_source = write_file("cut.json", read_binary_file(new_path).substr(0, 100));
+    const ToolRun cut = audit({"diff", old_path, "-"});
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err, error_line("standard input: document cut short at byte 100: the dump did not complete"));
+    EXPECT_EQ(cut.status, 65u);
+}
+
+TEST_F(DiffStatus, OutputIsReplacedOnlyBySuccessAndNothingElseIsLeft) {
+    const std::string report = folder_ + "\\report.txt";
+    write_file("report.txt", "the last report\r\n");
+    const std::string bad = write_file("bad.json", "{\"mode\":\"cell\"");
+    const ToolRun failed = audit({"diff", "--output", report, old_path, bad});
+    EXPECT_EQ(failed.status, 65u);
+    EXPECT_EQ(read_binary_file(report), "the last report\r\n");
+
+    const ToolRun done = audit({"diff", "--output", report, old_path, new_path});
+    EXPECT_EQ(done.out, "");
+    EXPECT_EQ(done.err, "");
+    EXPECT_EQ(done.status, 1u);
+    EXPECT_EQ(read_binary_file(report), changed_report);
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bad.json", "library.db", "new.json", "old.json", "report.txt",
+                                              "stderr.bin", "stdout.bin", "trace.txt"}));
+}
+
+TEST_F(DiffStatus, TemporaryNamesTakenByOtherFilesAreLeftAlone) {
+    const std::string report = folder_ + "\\report.txt";
+    write_file("report.txt.complib-audit-0.tmp", "another program's file");
+    const ToolRun done = audit({"diff", "--output", report, old_path, new_path});
+    EXPECT_EQ(done.status, 1u);
+    EXPECT_EQ(read_binary_file(report), changed_report);
+    EXPECT_EQ(read_binary_file(report + ".complib-audit-0.tmp"), "another program's file");
+}
+
+TEST_F(DiffStatus, FileNamesOutsideTheAnsiCodePageWork) {
+    const std::string unicode_old = folder_ + "\\\xE6\x97\xA7 \xEF\xBD\x81.json";  // 旧 ａ
+    std::filesystem::copy_file(old_path, std::filesystem::u8path(unicode_old));
+    const ToolRun run = run_program_unicode(audit_path(), {"diff", unicode_old, new_path});
+    EXPECT_EQ(run.out, changed_report);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1u);
+}
+
+// Two documents of 100000 records with one change deep inside.
+TEST_F(AuditTest, LargeDocumentsDifferOnlyWhereTheyDo) {
+    const std::string old_path = document("old.json", "cell", "generate cells 100000 1\n");
+    const std::string new_path = document("new.json", "cell", "generate cells 100000 1\nGetPinLocation 73210 0 1 1\n");
+    const ToolRun run = audit({"diff", old_path, new_path});
+    EXPECT_EQ(run.out,
+              "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
+              "changed C73210 / pin P73210 / xy_raw: [732100, -73210] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1u);
+}
+
+}  // namespace
