@@ -1,0 +1,58 @@
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "audit/check/grouping.h"
+#include "audit/check/labels.h"
+#include "audit/check/record_rules.h"
+
+namespace {
+
+using Spot = std::pair<std::int32_t, std::int32_t>;
+
+std::string spot_text(const Spot& spot) {
+    return "[" + std::to_string(spot.first) + ", " + std::to_string(spot.second) + "]";
+}
+
+std::string positions_text(const std::vector<std::size_t>& positions) {
+    std::vector<std::string> shown;
+    for (std::size_t at = 0; at < positions.size() && at < few; ++at) {
+        shown.push_back(std::to_string(positions[at]));
+    }
+    return first_few(shown, positions.size());
+}
+
+}  // namespace
+
+void check_cell(const Cell& cell, Findings& found) {
+    const std::string cell_text = "cell " + quoted(cell.name);
+    if (cell.pins.empty()) {
+        found.push_back({Rule::cell_without_pins, Source::cells, cell.name, "", cell_text + " has no pins"});
+        return;
+    }
+    Grouping<std::string> names;
+    Grouping<Spot> spots;
+    for (std::size_t at = 0; at < cell.pins.size(); ++at) {
+        const CellPin& pin = cell.pins[at];
+        const std::size_t position = at + 1;
+        if (pin.name.value && pin.name.value->empty()) {
+            found.push_back({Rule::empty_pin_name, Source::cells, cell.name, element_label("pin", {}, position),
+                             "pin " + std::to_string(position) + " of " + cell_text + " has an empty name"});
+        } else if (pin.name.value) {
+            names.add(*pin.name.value, position);
+        }
+        if (pin.xy_raw) {
+            spots.add(*pin.xy_raw, position);
+        }
+    }
+    for (const auto& name : names.repeated()) {
+        found.push_back({Rule::duplicate_pin_name, Source::cells, cell.name, "pin " + quoted(name.key),
+                         cell_text + " has " + std::to_string(name.positions.size()) + " pins named " +
+                             quoted(name.key) + ": pins " + positions_text(name.positions)});
+    }
+    for (const auto& spot : spots.repeated()) {
+        found.push_back({Rule::overlapping_pins, Source::cells, cell.name, "xy_raw " + spot_text(spot.key),
+                         cell_text + " has " + std::to_string(spot.positions.size()) + " pins at " +
+                             spot_text(spot.key) + ": " + pin_labels(cell.pins, spot.positions)});
+    }
+}

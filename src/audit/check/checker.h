@@ -1,0 +1,11 @@
+// Runs the rules over the documents, reading each once: the cell document
+// first, keeping of it only the index of names the rules across records
+// need, then the parts document.
+#pragma once
+
+#include "audit/check/report.h"
+#include "document/reader.h"
+
+// Either reader may be null, not both. Raises DocumentError for a document
+// that is not a whole one of its mode.
+void run_rules(DocumentReader* cells, DocumentReader* parts, Report& report);

@@ -1,0 +1,93 @@
+#include <string>
+#include <vector>
+
+#include "audit/check/cross_rules.h"
+#include "audit/check/labels.h"
+
+namespace {
+
+// The part's top cell's entry, or none when the part names no cell of the library.
+IndexedRecord* place_top_cell(const Part& part, RecordIndex& cells, Findings& found) {
+    if (!part.top_cell_name.value) {
+        return nullptr;
+    }
+    IndexedRecord* cell = cells.find(*part.top_cell_name.value);
+    if (!cell) {
+        found.push_back({Rule::unknown_top_cell, Source::parts, part.name, "top_cell_name",
+                         "the top cell " + quoted(*part.top_cell_name.value) + " of part " + quoted(part.name) +
+                             " is not a cell of the cell library"});
+        return nullptr;
+    }
+    cell->placed = true;
+    return cell;
+}
+
+void place_bottom_cell(const Part& part, RecordIndex& cells, Findings& found) {
+    const auto& name = part.bottom_cell_name.value;
+    if (!name || name->empty()) {
+        return;
+    }
+    if (IndexedRecord* cell = cells.find(*name)) {
+        cell->placed = true;
+        return;
+    }
+    found.push_back({Rule::unknown_bottom_cell, Source::parts, part.name, "bottom_cell_name",
+                     "the bottom cell " + quoted(*name) + " of part " + quoted(part.name) +
+                         " is not a cell of the cell library"});
+}
+
+void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found) {
+    const std::string top_text = "its top cell " + quoted(*part.top_cell_name.value);
+    std::vector<bool> mapped(top.pin_count, false);
+    bool every_ordinal_known = true;
+    for (std::size_t s = 0; s < part.symbols.size(); ++s) {
+        const Symbol& symbol = part.symbols[s];
+        const std::string symbol_label = element_label("symbol", symbol.name.value, s + 1);
+        for (std::size_t p = 0; p < symbol.pins.size(); ++p) {
+            const SymbolPin& pin = symbol.pins[p];
+            if (pin.ordinal_hr < 0) {
+                every_ordinal_known = false;
+                continue;
+            }
+            if (pin.ordinal >= 1 && static_cast<std::uint32_t>(pin.ordinal) <= top.pin_count) {
+                mapped[pin.ordinal - 1] = true;
+                continue;
+            }
+            const std::string pin_label = element_label("pin", pin.name.value, p + 1);
+            found.push_back({Rule::ordinal_out_of_range, Source::parts, part.name, symbol_label + " / " + pin_label,
+                             pin_label + " of " + symbol_label + " of part " + quoted(part.name) +
+                                 " has ordinal " + std::to_string(pin.ordinal) + ", outside the " +
+                                 std::to_string(top.pin_count) + " pins of " + top_text});
+        }
+    }
+    if (!every_ordinal_known) {
+        return;
+    }
+    for (std::size_t at = 0; at < mapped.size(); ++at) {
+        if (!mapped[at]) {
+            const std::string position = std::to_string(at + 1);
+            found.push_back({Rule::unmapped_cell_pin, Source::parts, part.name, "top cell pin #" + position,
+                             "no symbol pin of part " + quoted(part.name) + " has ordinal " + position +
+                                 ", pin " + position + " of " + top_text});
+        }
+    }
+}
+
+}  // namespace
+
+void check_part_against_cells(const Part& part, RecordIndex& cells, Findings& found) {
+    const IndexedRecord* top = place_top_cell(part, cells, found);
+    place_bottom_cell(part, cells, found);
+    if (top) {
+        check_ordinals(part, *top, found);
+    }
+}
+
+void check_unused_cells(const RecordIndex& cells, Findings& found) {
+    for (const std::string* name : cells.names()) {
+        if (!cells.find(*name)->placed) {
+            found.push_back({Rule::unused_cell, Source::cells, *name, "",
+                             "no part places cell " + quoted(*name) + ", top or bottom"});
+        }
+    }
+}

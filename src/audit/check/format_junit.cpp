@@ -1,0 +1,106 @@
+#include <array>
+#include <cstdio>
+
+#include "audit/check/formats.h"
+
+namespace {
+
+// XML 1.0 text or attribute value. Characters XML cannot hold at all (most
+// control characters, U+FFFE and U+FFFF) are written as \xHH or \uHHHH.
+std::string xml_escaped(std::string_view text) {
+    std::string escaped;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const auto byte = static_cast<unsigned char>(c);
+        char code[12];
+        if (c == '&') {
+            escaped += "&amp;";
+        } else if (c == '<') {
+            escaped += "&lt;";
+        } else if (c == '>') {
+            escaped += "&gt;";
+        } else if (c == '"') {
+            escaped += "&quot;";
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            std::snprintf(code, sizeof code, "&#%d;", byte);
+            escaped += code;
+        } else if (byte < 0x20) {
+            std::snprintf(code, sizeof code, "\\x%02X", byte);
+            escaped += code;
+        } else if (byte == 0xef && text.substr(at + 1, 1) == "\xbf" && at + 2 < text.size() &&
+                   (text[at + 2] == '\xbe' || text[at + 2] == '\xbf')) {
+            escaped += text[at + 2] == '\xbe' ? "\\uFFFE" : "\\uFFFF";
+            at += 2;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string attribute(const char* name, std::string_view value) {
+    return std::string(" ") + name + "=\"" + xml_escaped(value) + "\"";
+}
+
+std::string attribute(const char* name, std::uint64_t value) {
+    return attribute(name, std::to_string(value));
+}
+
+class JunitFormat : public ReportFormat {
+public:
+    explicit JunitFormat(ReportSink& out) : out_(out) {}
+
+    void add(const ReportedFinding& reported) override {
+        if (!reported.suppressed) {
+            failures_[static_cast<std::size_t>(reported.finding.rule)] +=
+                xml_escaped(finding_line(reported)) + "\r\n";
+        }
+    }
+
+    void finish(const Summary& summary) override {
+        std::uint64_t failed = 0;
+        std::uint64_t skipped = 0;
+        for (const RuleOutcome& outcome : summary.rules) {
+            failed += outcome.reported > 0 ? 1 : 0;
+            skipped += outcome.not_run.empty() ? 0 : 1;
+        }
+        const std::string counts =
+            attribute("tests", rule_count) + attribute("failures", failed) + attribute("errors", std::uint64_t{0}) +
+            attribute("skipped", skipped);
+        out_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+        out_.write("<testsuites" + attribute("name", suite) + counts + ">\r\n");
+        out_.write("  <testsuite" + attribute("name", suite) + counts + ">\r\n");
+        for (const RuleInfo& rule : all_rules()) {
+            write_case(rule, summary.rules[static_cast<std::size_t>(rule.rule)]);
+        }
+        out_.write("  </testsuite>\r\n</testsuites>\r\n");
+    }
+
+private:
+    static constexpr std::string_view suite = "complib-audit check";
+
+    void write_case(const RuleInfo& rule, const RuleOutcome& outcome) {
+        out_.write("    <testcase" + attribute("classname", suite) + attribute("name", rule.id) + ">\r\n");
+        if (!outcome.not_run.empty()) {
+            out_.write("      <skipped" + attribute("message", outcome.not_run) + "/>\r\n");
+        } else if (outcome.reported > 0) {
+            out_.write("      <failure" + attribute("type", severity_name(rule.severity)) +
+                    attribute("message", std::to_string(outcome.reported) + " findings") + ">\r\n" +
+                    failures_[static_cast<std::size_t>(rule.rule)] + "      </failure>\r\n");
+        }
+        if (outcome.suppressed > 0) {
+            out_.write("      <system-out>" + std::to_string(outcome.suppressed) +
+                    " findings suppressed by the baseline</system-out>\r\n");
+        }
+        out_.write("    </testcase>\r\n");
+    }
+
+    ReportSink& out_;
+    std::array<std::string, rule_count> failures_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportFormat> make_junit_format(ReportSink& out) {
+    return std::make_unique<JunitFormat>(out);
+}

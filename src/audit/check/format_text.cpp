@@ -1,0 +1,59 @@
+#include <cstdio>
+
+#include "audit/check/formats.h"
+
+namespace {
+
+// Keeps a finding on one line: control bytes become \xHH, and a backslash
+// is doubled so that those stay apart from the text's own.
+std::string text_escaped(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            escaped += hex;
+        } else if (c == '\\') {
+            escaped += "\\\\";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+class TextFormat : public ReportFormat {
+public:
+    explicit TextFormat(ReportSink& out) : out_(out) {}
+
+    void add(const ReportedFinding& reported) override {
+        if (!reported.suppressed) {
+            out_.write(finding_line(reported) + "\r\n");
+        }
+    }
+
+    void finish(const Summary& summary) override { out_.write(summary_line(summary) + "\r\n"); }
+
+private:
+    ReportSink& out_;
+};
+
+}  // namespace
+
+std::string finding_line(const ReportedFinding& reported) {
+    const RuleInfo& rule = rule_info(reported.finding.rule);
+    return text_escaped(reported.file) + ": " + text_escaped(reported.finding.record) + ": " +
+           std::string(severity_name(rule.severity)) + ": " + text_escaped(reported.finding.message) + " [" +
+           std::string(rule.id) + "]";
+}
+
+std::string summary_line(const Summary& summary) {
+    return std::to_string(summary.errors) + " errors, " + std::to_string(summary.warnings) + " warnings, " +
+           std::to_string(summary.suppressed) + " suppressed";
+}
+
+std::unique_ptr<ReportFormat> make_text_format(ReportSink& out) {
+    return std::make_unique<TextFormat>(out);
+}

@@ -1,0 +1,24 @@
+#include "audit/check/labels.h"
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+std::string element_label(const char* kind, const std::optional<std::string>& name, std::size_t position) {
+    if (name && !name->empty()) {
+        return std::string(kind) + " " + quoted(*name);
+    }
+    return std::string(kind) + " #" + std::to_string(position);
+}
+
+std::string first_few(const std::vector<std::string>& items, std::size_t total) {
+    std::string joined;
+    for (std::size_t at = 0; at < items.size() && at < few; ++at) {
+        joined += (at == 0 ? "" : ", ") + items[at];
+    }
+    const std::size_t shown = items.size() < few ? items.size() : few;
+    if (total > shown) {
+        joined += " and " + std::to_string(total - shown) + " more";
+    }
+    return joined;
+}

@@ -1,0 +1,54 @@
+#include <cstdint>
+#include <string>
+
+#include "audit/check/grouping.h"
+#include "audit/check/labels.h"
+#include "audit/check/record_rules.h"
+
+namespace {
+
+void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, Findings& found) {
+    const std::string label = element_label("symbol", symbol.name.value, position);
+    const std::string symbol_text = label + " of part " + quoted(part.name);
+    Grouping<std::string> names;
+    Grouping<std::int32_t> ordinals;
+    for (std::size_t at = 0; at < symbol.pins.size(); ++at) {
+        const SymbolPin& pin = symbol.pins[at];
+        if (pin.name.value) {
+            names.add(*pin.name.value, at + 1);
+        }
+        if (pin.ordinal_hr >= 0) {
+            ordinals.add(pin.ordinal, at + 1);
+        }
+    }
+    for (const auto& name : names.repeated()) {
+        found.push_back({Rule::duplicate_symbol_pin, Source::parts, part.name, label + " / pin " + quoted(name.key),
+                         symbol_text + " has " + std::to_string(name.positions.size()) + " pins named " +
+                             quoted(name.key)});
+    }
+    for (const auto& ordinal : ordinals.repeated()) {
+        const std::string number = std::to_string(ordinal.key);
+        found.push_back({Rule::duplicate_ordinal, Source::parts, part.name, label + " / ordinal " + number,
+                         symbol_text + " has " + std::to_string(ordinal.positions.size()) +
+                             " pins with ordinal " + number + ": " + pin_labels(symbol.pins, ordinal.positions)});
+    }
+}
+
+}  // namespace
+
+void check_part(const Part& part, Findings& found) {
+    Grouping<std::string> property_names;
+    for (std::size_t at = 0; at < part.properties.size(); ++at) {
+        if (part.properties[at].name.value) {
+            property_names.add(*part.properties[at].name.value, at + 1);
+        }
+    }
+    for (const auto& name : property_names.repeated()) {
+        found.push_back({Rule::duplicate_property, Source::parts, part.name, "property " + quoted(name.key),
+                         "part " + quoted(part.name) + " has " + std::to_string(name.positions.size()) +
+                             " properties named " + quoted(name.key)});
+    }
+    for (std::size_t at = 0; at < part.symbols.size(); ++at) {
+        check_symbol(part, part.symbols[at], at + 1, found);
+    }
+}

@@ -1,0 +1,406 @@
+// complib-audit check, the real program under Wine, on documents the pinned
+// tool dumps from stand-in databases: each rule found and not found, the
+// three formats, the baseline, --ignore and every status.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audit_test.h"
+
+namespace {
+
+struct PinSpec {
+    const char* name;  // as the stand-in database writes a text
+    int x;
+    int y;
+};
+
+// Cell `id` named `name`, with pins id*100+1, id*100+2, ...
+std::string cell(int id, const std::string& name, const std::vector<PinSpec>& pins) {
+    const std::string n = std::to_string(id);
+    std::string lines = "records " + n + "\nGetName " + n + " 0 \"" + name + "\"\nGetDescription " + n +
+                        " 0 \"\"\nGetPins " + n + " 0 [";
+    std::string pin_lines;
+    for (std::size_t at = 0; at < pins.size(); ++at) {
+        const std::string p = std::to_string(id * 100 + static_cast<int>(at) + 1);
+        lines += " " + p;
+        pin_lines += "GetPinName " + p + " 0 \"" + pins[at].name + "\"\nGetPinPadstackName " + p +
+                     " 0 \"PAD\"\nGetPinLocation " + p + " 0 " + std::to_string(pins[at].x) + " " +
+                     std::to_string(pins[at].y) + "\nGetPinRotation " + p + " 0 0\n";
+    }
+    return lines + " ]\n" + pin_lines;
+}
+
+struct SymbolPinSpec {
+    const char* name;
+    int ordinal;
+};
+
+// Part `id` with properties id*100+k and symbols id*100+s, whose pins are s*100+k.
+std::string part(int id, const std::string& name, const std::string& top, const std::string& bottom,
+                 const std::vector<std::string>& properties, const std::vector<std::vector<SymbolPinSpec>>& symbols) {
+    const std::string n = std::to_string(id);
+    std::string lines = "records " + n + "\nGetPartNumber " + n + " 0 \"" + name + "\"\nGetPartName " + n +
+                        " 0 \"\"\nGetPartLabel " + n + " 0 \"U\"\nGetTopCellName " + n + " 0 \"" + top +
+                        "\"\nGetBottomCellName " + n + " 0 \"" + bottom + "\"\nGetPartProperties " + n + " 0 [";
+    std::string more;
+    for (std::size_t at = 0; at < properties.size(); ++at) {
+        const std::string q = std::to_string(id * 100 + static_cast<int>(at) + 1);
+        lines += " " + q;
+        more += "GetProperty " + q + " 0 " + q + " " + q + "\nGetPrpName " + q + " 0 \"" + properties[at] +
+                "\"\nGetValueText " + q + " 0 \"v\"\n";
+    }
+    lines += " ]\nGetSymDfnList " + n + " 0 [";
+    for (std::size_t s = 0; s < symbols.size(); ++s) {
+        const int symbol = id * 100 + static_cast<int>(s) + 1;
+        lines += " " + std::to_string(symbol);
+        more += "GetSymDfnName " + std::to_string(symbol) + " 0 \"SYM\"\nGetSymPinList " + std::to_string(symbol) +
+                " 0 [";
+        std::string pin_lines;
+        for (std::size_t k = 0; k < symbols[s].size(); ++k) {
+            const std::string t = std::to_string(symbol * 100 + static_cast<int>(k) + 1);
+            more += " " + t;
+            pin_lines += "GetSymPinName " + t + " 0 \"" + symbols[s][k].name + "\"\nGetSymPinOrdinal " + t + " 0 " +
+                         std::to_string(symbols[s][k].ordinal) + "\n";
+        }
+        more += " ]\n" + pin_lines;
+    }
+    return lines + " ]\n" + more;
+}
+
+// The library most cases change one thing of: a two-pin cell and a part
+// placed with it, each pin mapped.
+const std::string two_pin_cell = cell(1, "C1", {{"1", 0, 0}, {"2", 10, 0}});
+const std::string part_on_it = part(1, "P1", "C1", "", {"Value"}, {{{"A", 1}, {"B", 2}}});
+
+class CheckTest : public AuditTest {
+protected:
+    // Runs the check in the test's folder, where document() saves the documents.
+    ToolRun check(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "check");
+        return run_program(audit_path(), arguments, folder_);
+    }
+};
+
+struct RuleCase {
+    const char* name;
+    const char* cells;  // the cell database, or none
+    const char* parts;  // the parts database, or none
+    const char* out;    // the text report, its lines ended by CR LF here
+    unsigned long status;
+};
+
+std::string with_crlf(const char* text) {
+    std::string out;
+    for (const char* c = text; *c; ++c) {
+        out += *c == '\n' ? std::string(crlf) : std::string(1, *c);
+    }
+    return out;
+}
+
+const std::string cells_renamed_twice = cell(1, "C1", {{"1", 0, 0}}) + cell(2, "C1", {{"1", 0, 0}});
+const std::string cells_named_apart = cell(1, "C1", {{"1", 0, 0}}) + cell(2, "C2", {{"1", 0, 0}});
+const std::string pins_named_twice = cell(1, "C1", {{"A", 0, 0}, {"A", 10, 0}});
+const std::string pin_unnamed = cell(1, "C1", {{"", 0, 0}, {"2", 10, 0}});
+const std::string pins_on_one_spot = cell(1, "C1", {{"1", 0, 0}, {"2", 0, 0}});
+const std::string pins_on_a_line = cell(1, "C1", {{"1", 0, 0}, {"2", 0, 1}});
+const std::string cell_without_pins = cell(1, "C1", {});
+const std::string description_failed = two_pin_cell + "GetDescription 1 -2147467259 null\n";
+const std::string property_twice = part(1, "P1", "C1", "", {"Value", "Value"}, {{{"A", 1}, {"B", 2}}});
+const std::string property_names_apart = part(1, "P1", "C1", "", {"Value", "Tolerance"}, {{{"A", 1}, {"B", 2}}});
+const std::string symbol_pin_twice = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"A", 2}}});
+const std::string symbol_pin_in_two_symbols = part(1, "P1", "C1", "", {}, {{{"A", 1}}, {{"A", 2}}});
+const std::string ordinal_twice = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 1}}, {{"C", 2}}});
+const std::string ordinal_in_two_symbols = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}});
+const std::string unknown_top = part(1, "P1", "C9", "", {}, {{{"A", 1}, {"B", 2}}});
+const std::string unknown_bottom = part(1, "P1", "C1", "C9", {}, {{{"A", 1}, {"B", 2}}});
+const std::string bottom_on_the_cell = part(1, "P1", "C1", "C1", {}, {{{"A", 1}, {"B", 2}}});
+const std::string ordinal_past_the_pins = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 3}}});
+const std::string pin_unmapped = part(1, "P1", "C1", "", {}, {{{"A", 1}}});
+const std::string two_cells = two_pin_cell + cell(2, "C2", {{"1", 0, 0}});
+const std::string parts_on_both = part_on_it + part(2, "P2", "C2", "", {}, {{{"A", 1}}});
+
+// Each rule once found and once not, on the smallest library that shows it.
+const RuleCase rule_cases[] = {
+    {"clean_library", two_pin_cell.c_str(), part_on_it.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"duplicate_record_name", cells_renamed_twice.c_str(), nullptr,
+     "cells.json: C1: error: cell \"C1\" (record 2) has the name of record 1 [duplicate-record-name]\n"
+     "1 errors, 0 warnings, 0 suppressed\n", 1},
+    {"record_names_apart", cells_named_apart.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"duplicate_pin_name", pins_named_twice.c_str(), nullptr,
+     "cells.json: C1: error: cell \"C1\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]\n"
+     "1 errors, 0 warnings, 0 suppressed\n", 1},
+    {"empty_pin_name", pin_unnamed.c_str(), nullptr,
+     "cells.json: C1: error: pin 1 of cell \"C1\" has an empty name [empty-pin-name]\n"
+     "1 errors, 0 warnings, 0 suppressed\n", 1},
+    {"overlapping_pins", pins_on_one_spot.c_str(), nullptr,
+     "cells.json: C1: error: cell \"C1\" has 2 pins at [0, 0]: pin \"1\", pin \"2\" [overlapping-pins]\n"
+     "1 errors, 0 warnings, 0 suppressed\n", 1},
+    {"pins_apart", pins_on_a_line.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"cell_without_pins", cell_without_pins.c_str(), nullptr,
+     "cells.json: C1: warning: cell \"C1\" has no pins [cell-without-pins]\n"
+     "0 errors, 1 warnings, 0 suppressed\n", 0},
+    {"getter_failed", description_failed.c_str(), nullptr,
+     "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 times in 1 "
+     "cells: \"C1\" [getter-failed]\n"
+     "0 errors, 1 warnings, 0 suppressed\n", 0},
+    {"duplicate_property", nullptr, property_twice.c_str(),
+     "parts.json: P1: warning: part \"P1\" has 2 properties named \"Value\" [duplicate-property]\n"
+     "0 errors, 1 warnings, 0 suppressed\n", 0},
+    {"property_names_apart", nullptr, property_names_apart.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"duplicate_symbol_pin", nullptr, symbol_pin_twice.c_str(),
+     "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins named \"A\" [duplicate-symbol-pin]\n"
+     "1 errors, 0 warnings, 0 suppressed\n", 1},
+    {"symbol_pin_in_two_symbols", nullptr, symbol_pin_in_two_symbols.c_str(),
+     "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"duplicate_ordinal", nullptr, ordinal_twice.c_str(),
+     "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
+     "[duplicate-ordinal]\n"
+     "1 errors, 0 warnings, 0 suppressed\n", 1},
+    {"ordinal_in_two_symbols", nullptr, ordinal_in_two_symbols.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"unknown_top_cell", two_pin_cell.c_str(), unknown_top.c_str(),
+     "parts.json: P1: error: the top cell \"C9\" of part \"P1\" is not a cell of the cell library "
+     "[unknown-top-cell]\n"
+     "cells.json: C1: warning: no part places cell \"C1\", top or bottom [unused-cell]\n"
+     "1 errors, 1 warnings, 0 suppressed\n", 1},
+    {"unknown_top_cell_without_the_cells", nullptr, unknown_top.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"unknown_bottom_cell", two_pin_cell.c_str(), unknown_bottom.c_str(),
+     "parts.json: P1: error: the bottom cell \"C9\" of part \"P1\" is not a cell of the cell library "
+     "[unknown-bottom-cell]\n"
+     "1 errors, 0 warnings, 0 suppressed\n", 1},
+    {"bottom_cell_known", two_pin_cell.c_str(), bottom_on_the_cell.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"ordinal_out_of_range", two_pin_cell.c_str(), ordinal_past_the_pins.c_str(),
+     "parts.json: P1: error: pin \"B\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
+     "cell \"C1\" [ordinal-out-of-range]\n"
+     "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C1\" "
+     "[unmapped-cell-pin]\n"
+     "1 errors, 1 warnings, 0 suppressed\n", 1},
+    {"ordinal_out_of_range_without_the_cells", nullptr, ordinal_past_the_pins.c_str(),
+     "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"unmapped_cell_pin", two_pin_cell.c_str(), pin_unmapped.c_str(),
+     "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C1\" "
+     "[unmapped-cell-pin]\n"
+     "0 errors, 1 warnings, 0 suppressed\n", 0},
+    {"unused_cell", two_cells.c_str(), part_on_it.c_str(),
+     "cells.json: C2: warning: no part places cell \"C2\", top or bottom [unused-cell]\n"
+     "0 errors, 1 warnings, 0 suppressed\n", 0},
+    {"every_cell_used", two_cells.c_str(), parts_on_both.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"unused_cell_without_the_parts", two_cells.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
+};
+
+class CheckRuleTest : public CheckTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(CheckRuleTest, ReportsWhatTheRuleFinds) {
+    const RuleCase& rule = GetParam();
+    std::vector<std::string> documents;
+    if (rule.cells) {
+        document("cells.json", "cell", rule.cells);
+        documents.push_back("cells.json");
+    }
+    if (rule.parts) {
+        document("parts.json", "parts", rule.parts);
+        documents.push_back("parts.json");
+    }
+    const ToolRun checked = check(documents);
+    EXPECT_EQ(checked.out, with_crlf(rule.out));
+    EXPECT_EQ(checked.err, "");
+    EXPECT_EQ(checked.status, rule.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, CheckRuleTest, ::testing::ValuesIn(rule_cases),
+                         [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The fingerprints of a JSON report's findings, in its order: each is 16
+// lowercase hexadecimal digits.
+std::vector<std::string> fingerprints(const std::string& report) {
+    std::vector<std::string> found;
+    const std::string key = "\"fingerprint\":\"";
+    for (std::size_t at = report.find(key); at != std::string::npos; at = report.find(key, at + 1)) {
+        const std::string value = report.substr(at + key.size(), 16);
+        EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos) << value;
+        EXPECT_EQ(report.substr(at + key.size() + 16, 1), "\"");
+        found.push_back(value);
+    }
+    return found;
+}
+
+// A cell whose name needs escaping in every format: Q"<&>\, the byte 1, é
+// (0xE9 in code page 1252).
+const std::string odd_cells = cell(1, "Q\\\"<&>\\\\\\x01\\xe9", {{"A", 0, 0}, {"A", 10, 0}}) + cell(2, "C2", {});
+const std::string odd_name_text = "Q\"<&>\\\\\\x01\xc3\xa9";
+const std::string odd_name_json = "Q\\\"<&>\\\\\\u0001\xc3\xa9";
+const std::string odd_name_xml = "Q&quot;&lt;&amp;&gt;\\\\\\x01\xc3\xa9";
+
+TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
+    document("cells.json", "cell", odd_cells);
+    const ToolRun text = check({"cells.json"});
+    EXPECT_EQ(text.out, "cells.json: " + odd_name_text + ": error: cell \"" + odd_name_text +
+                            "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + crlf +
+                            "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + crlf +
+                            "1 errors, 1 warnings, 0 suppressed" + crlf);
+    EXPECT_EQ(text.status, 1u);
+
+    const ToolRun json = check({"--format", "json", "cells.json"});
+    const std::vector<std::string> printed = fingerprints(json.out);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(json.out, std::string("{\"report\":\"complib-audit check\",\"findings\":[") + crlf +
+                            "{\"rule\":\"duplicate-pin-name\",\"severity\":\"error\",\"file\":\"cells.json\","
+                            "\"record\":\"" + odd_name_json + "\",\"path\":\"pin \\\"A\\\"\",\"message\":\"cell \\\"" +
+                            odd_name_json + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
+                            printed[0] + "\",\"suppressed\":false}," + crlf +
+                            "{\"rule\":\"cell-without-pins\",\"severity\":\"warning\",\"file\":\"cells.json\","
+                            "\"record\":\"C2\",\"path\":\"\",\"message\":\"cell \\\"C2\\\" has no pins\","
+                            "\"fingerprint\":\"" + printed[1] + "\",\"suppressed\":false}" + crlf +
+                            "],\"summary\":{\"errors\":1,\"warnings\":1,\"suppressed\":0}}" + crlf);
+    EXPECT_EQ(json.status, 1u);
+
+    const ToolRun junit = check({"--format", "junit", "cells.json"});
+    const std::string failure = std::string("    <testcase classname=\"complib-audit check\" name=\"duplicate-pin-name\">") +
+                                crlf + "      <failure type=\"error\" message=\"1 findings\">" + crlf +
+                                "cells.json: " + odd_name_xml + ": error: cell &quot;" + odd_name_xml +
+                                "&quot; has 2 pins named &quot;A&quot;: pins 1, 2 [duplicate-pin-name]" + crlf +
+                                "      </failure>" + crlf + "    </testcase>" + crlf;
+    EXPECT_NE(junit.out.find(failure), std::string::npos) << junit.out;
+    EXPECT_EQ(junit.status, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string old_faults = cell(1, "C1", {{"A", 0, 0}, {"A", 10, 0}}) + cell(2, "C2", {});
+const std::string new_fault = old_faults + cell(3, "C3", {{"", 0, 0}});
+
+TEST_F(CheckTest, ABaselineSuppressesExactlyTheOldFindings) {
+    document("old.json", "cell", old_faults);
+    const ToolRun adopted = check({"--format", "json", "--output", "baseline.json", "old.json"});
+    ASSERT_EQ(adopted.status, 1u) << adopted.err;
+    EXPECT_EQ(adopted.out, "");
+
+    const ToolRun old_again = check({"--baseline", "baseline.json", "old.json"});
+    EXPECT_EQ(old_again.out, std::string("0 errors, 0 warnings, 2 suppressed") + crlf);
+    EXPECT_EQ(old_again.status, 0u);
+
+    document("new.json", "cell", new_fault);
+    const ToolRun with_new = check({"--baseline", "baseline.json", "new.json"});
+    EXPECT_EQ(with_new.out, std::string("new.json: C3: error: pin 1 of cell \"C3\" has an empty name [empty-pin-name]") +
+                                crlf + "1 errors, 0 warnings, 2 suppressed" + crlf);
+    EXPECT_EQ(with_new.status, 1u);
+
+    // Every finding stays in the JSON report, the suppressed ones marked.
+    const ToolRun json = check({"--format", "json", "--baseline", "baseline.json", "new.json"});
+    EXPECT_NE(json.out.find("\"rule\":\"duplicate-pin-name\"") , std::string::npos);
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 5);
+    EXPECT_NE(json.out.find("\"summary\":{\"errors\":1,\"warnings\":0,\"suppressed\":2}"), std::string::npos);
+    const std::string suppressed = "\"suppressed\":true";
+    EXPECT_EQ(json.out.find(suppressed, json.out.find(suppressed) + 1) != std::string::npos, true);
+}
+
+TEST_F(CheckTest, FingerprintsKeepToNamesNotToIdsOrOrder) {
+    document("first.json", "cell",
+             cell(1, "C1", {{"A", 0, 0}, {"A", 10, 0}}) + cell(2, "C2", {}) + cell(3, "C1", {{"A", 0, 0}}));
+    document("renumbered.json", "cell",
+             cell(9, "C2", {}) + cell(7, "C1", {{"A", 0, 0}, {"A", 10, 0}}) + cell(8, "C1", {{"A", 0, 0}}));
+    const ToolRun first = check({"--format", "json", "first.json"});
+    const ToolRun renumbered = check({"--format", "json", "renumbered.json"});
+    std::vector<std::string> before = fingerprints(first.out);
+    std::vector<std::string> after = fingerprints(renumbered.out);
+    ASSERT_EQ(before.size(), 3u) << first.out;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(std::adjacent_find(before.begin(), before.end()), before.end());
+
+    const ToolRun suppressed = check({"--output", "base.json", "--format", "json", "first.json"});
+    ASSERT_EQ(suppressed.status, 1u);
+    EXPECT_EQ(check({"--baseline", "base.json", "renumbered.json"}).out,
+              std::string("0 errors, 0 warnings, 3 suppressed") + crlf);
+}
+
+TEST_F(CheckTest, IgnoreTurnsARuleOff) {
+    document("cells.json", "cell", old_faults);
+    const ToolRun ignored = check({"--ignore", "duplicate-pin-name", "cells.json"});
+    EXPECT_EQ(ignored.out, std::string("cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]") + crlf +
+                               "0 errors, 1 warnings, 0 suppressed" + crlf);
+    EXPECT_EQ(ignored.status, 0u);
+    const ToolRun both = check({"--ignore", "duplicate-pin-name", "--ignore", "cell-without-pins", "cells.json"});
+    EXPECT_EQ(both.out, std::string("0 errors, 0 warnings, 0 suppressed") + crlf);
+
+    const ToolRun junit = check({"--format", "junit", "--ignore", "cell-without-pins", "cells.json"});
+    EXPECT_NE(junit.out.find("name=\"cell-without-pins\">\r\n      <skipped message=\"ignored\"/>"), std::string::npos)
+        << junit.out;
+}
+
+const std::string usage =
+    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
+    "CELLS.json [PARTS.json]";
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string err;
+    unsigned long status;
+};
+
+class CheckStatusTest : public CheckTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
+    document("cells.json", "cell", old_faults);
+    document("parts.json", "parts", part_on_it);
+    const ToolRun whole = dump("cell", old_faults);
+    write_file("cut.json", whole.out.substr(0, whole.out.size() - 20));
+    write_file("not-a-report.json", "{\"report\":\"complib-audit diff\",\"findings\":[]}\r\n");
+    const ToolRun checked = check(GetParam().arguments);
+    EXPECT_EQ(checked.out, "");
+    EXPECT_EQ(checked.err, GetParam().err + crlf);
+    EXPECT_EQ(checked.status, GetParam().status);
+}
+
+const StatusCase status_cases[] = {
+    {"no_document", {}, "complib-audit: check takes a cell document, a parts document, or both" + usage, 64},
+    {"three_documents", {"cells.json", "parts.json", "cells.json"},
+     "complib-audit: check takes a cell document, a parts document, or both" + usage, 64},
+    {"unknown_rule", {"--ignore", "no-such-rule", "cells.json"}, "complib-audit: unknown rule no-such-rule" + usage, 64},
+    {"unknown_format", {"--format", "xml", "cells.json"}, "complib-audit: unknown format xml (text, json or junit)" + usage, 64},
+    {"unknown_option", {"--fix", "cells.json"}, "complib-audit: unknown option --fix" + usage, 64},
+    {"option_without_value", {"cells.json", "--baseline"}, "complib-audit: --baseline needs a value" + usage, 64},
+    {"standard_input_twice", {"-", "-"}, "complib-audit: standard input can be only one of the documents" + usage, 64},
+    {"cut_document", {"cut.json"}, "complib-audit: cut.json: document cut short at byte 459: the dump did not complete", 65},
+    {"parts_before_cells", {"parts.json", "cells.json"}, "complib-audit: parts.json: a parts document at byte 8: a cell document is needed", 65},
+    {"baseline_not_a_report", {"--baseline", "not-a-report.json", "cells.json"},
+     "complib-audit: not-a-report.json: not a complib-audit check report at byte 29", 65},
+    {"missing_document", {"cells.json", "missing.json"}, "complib-audit: missing.json: cannot be opened", 66},
+    {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
+    {"report_cannot_be_written", {"--output", "no-folder\\report.txt", "cells.json"},
+     "complib-audit: write failed: no-folder\\report.txt", 74},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+TEST_F(CheckTest, AFullDiskIsAFailedReport) {
+    document("cells.json", "cell", old_faults);
+    stdout_target = "Z:\\dev\\full";
+    const ToolRun checked = check({"cells.json"});
+    EXPECT_EQ(checked.status, 74u);
+}
+
+TEST_F(CheckTest, OneFailingMemberOfEveryRecordIsOneFinding) {
+    std::string database = "generate cells 100000 1\n";
+    for (int pin = 1; pin <= 100000; ++pin) {
+        database += "GetPinPadstackName " + std::to_string(pin) + " -2147467259 null\n";
+    }
+    document("cells.json", "cell", database);
+    const ToolRun checked = check({"cells.json"});
+    EXPECT_EQ(checked.out, std::string("cells.json: *: warning: pin / padstack: the getter failed with hr -2147467259 "
+                                       "(0x80004005), 100000 times in 100000 cells: \"C1\", \"C2\", \"C3\", \"C4\", "
+                                       "\"C5\" and 99995 more [getter-failed]") +
+                               crlf + "0 errors, 1 warnings, 0 suppressed" + crlf);
+    EXPECT_EQ(checked.status, 0u);
+}
+
+}  // namespace

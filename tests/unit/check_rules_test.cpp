@@ -1,0 +1,149 @@
+// The check's rules on records built in code: what each finds, and where it
+// cannot decide.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audit/check/cross_rules.h"
+#include "audit/check/getter_failures.h"
+#include "audit/check/record_rules.h"
+
+namespace {
+
+constexpr std::int32_t failed = -2147467259;
+
+Getter text(const char* value) {
+    return {0, std::string(value)};
+}
+
+CellPin pin(const char* name, std::int32_t x, std::int32_t y) {
+    CellPin pin;
+    pin.name = text(name);
+    pin.padstack = text("PAD");
+    pin.xy_raw = std::make_pair(x, y);
+    return pin;
+}
+
+Cell cell(const char* name, std::vector<CellPin> pins) {
+    Cell cell;
+    cell.name = name;
+    cell.description = text("");
+    cell.pins = std::move(pins);
+    return cell;
+}
+
+SymbolPin symbol_pin(const char* name, std::int32_t ordinal) {
+    return {0, text(name), 0, ordinal};
+}
+
+Part part(const char* name, const char* top, std::vector<std::vector<SymbolPin>> symbols) {
+    Part part;
+    part.name = name;
+    part.part_name = part.part_label = text("");
+    part.top_cell_name = text(top);
+    part.bottom_cell_name = text("");
+    for (auto& pins : symbols) {
+        part.symbols.push_back({0, text("SYM"), std::move(pins)});
+    }
+    return part;
+}
+
+// "rule-id record path | message" for each finding.
+std::vector<std::string> lines(const Findings& found) {
+    std::vector<std::string> shown;
+    for (const Finding& finding : found) {
+        shown.push_back(std::string(rule_info(finding.rule).id) + " " + finding.record + " " + finding.path + " | " +
+                        finding.message);
+    }
+    return shown;
+}
+
+TEST(CheckRules, CellRulesNameTheCellAndItsPins) {
+    Findings found;
+    check_cell(cell("C1", {pin("A", 0, 0), pin("", 5, 5), pin("A", 0, 0), pin("B", 1, 1), pin("A", 2, 2)}), found);
+    check_cell(cell("C2", {}), found);
+    EXPECT_EQ(lines(found), (std::vector<std::string>{
+                                "empty-pin-name C1 pin #2 | pin 2 of cell \"C1\" has an empty name",
+                                "duplicate-pin-name C1 pin \"A\" | cell \"C1\" has 3 pins named \"A\": pins 1, 3, 5",
+                                "overlapping-pins C1 xy_raw [0, 0] | cell \"C1\" has 2 pins at [0, 0]: pin \"A\", pin \"A\"",
+                                "cell-without-pins C2  | cell \"C2\" has no pins",
+                            }));
+}
+
+TEST(CheckRules, CellRulesDecideNothingOnWhatAGetterDidNotGive) {
+    Cell unknown = cell("C1", {pin("A", 0, 0), pin("A", 0, 0), pin("B", 1, 1)});
+    unknown.pins[0].name = {failed, std::nullopt};
+    unknown.pins[1].xy_raw.reset();
+    Findings found;
+    check_cell(unknown, found);
+    EXPECT_TRUE(found.empty()) << lines(found)[0];
+}
+
+TEST(CheckRules, PartRulesLookInsideEachSymbol) {
+    Part both = part("P1", "C1", {{symbol_pin("A", 1), symbol_pin("A", 1)}, {symbol_pin("A", 1)}});
+    both.properties = {{1, 1, 1, text("Value"), text("1k")}, {2, 2, 2, text("Value"), text("2k")}};
+    Findings found;
+    check_part(both, found);
+    EXPECT_EQ(lines(found),
+              (std::vector<std::string>{
+                  "duplicate-property P1 property \"Value\" | part \"P1\" has 2 properties named \"Value\"",
+                  "duplicate-symbol-pin P1 symbol \"SYM\" / pin \"A\" | symbol \"SYM\" of part \"P1\" has 2 pins named \"A\"",
+                  "duplicate-ordinal P1 symbol \"SYM\" / ordinal 1 | symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"A\"",
+              }));
+}
+
+TEST(CheckRules, CrossRulesHoldOrdinalsAgainstTheTopCellsPins) {
+    RecordIndex cells;
+    cells.add("C3", 1, 3);
+    cells.add("C9", 2, 0);
+    Findings found;
+    Part placed = part("P1", "C3", {{symbol_pin("A", 1), symbol_pin("B", 4)}, {symbol_pin("C", 0)}});
+    placed.bottom_cell_name = text("NOPE");
+    check_part_against_cells(placed, cells, found);
+    check_part_against_cells(part("P2", "MISSING", {{symbol_pin("A", 7)}}), cells, found);
+    check_unused_cells(cells, found);
+    EXPECT_EQ(lines(found),
+              (std::vector<std::string>{
+                  "unknown-bottom-cell P1 bottom_cell_name | the bottom cell \"NOPE\" of part \"P1\" is not a cell of the cell library",
+                  "ordinal-out-of-range P1 symbol \"SYM\" / pin \"B\" | pin \"B\" of symbol \"SYM\" of part \"P1\" has ordinal 4, outside the 3 pins of its top cell \"C3\"",
+                  "ordinal-out-of-range P1 symbol \"SYM\" / pin \"C\" | pin \"C\" of symbol \"SYM\" of part \"P1\" has ordinal 0, outside the 3 pins of its top cell \"C3\"",
+                  "unmapped-cell-pin P1 top cell pin #2 | no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C3\"",
+                  "unmapped-cell-pin P1 top cell pin #3 | no symbol pin of part \"P1\" has ordinal 3, pin 3 of its top cell \"C3\"",
+                  "unknown-top-cell P2 top_cell_name | the top cell \"MISSING\" of part \"P2\" is not a cell of the cell library",
+                  "unused-cell C9  | no part places cell \"C9\", top or bottom",
+              }));
+}
+
+TEST(CheckRules, AnOrdinalNotKnownLeavesTheCellsPinsUndecided) {
+    RecordIndex cells;
+    cells.add("C3", 1, 3);
+    Part unknown = part("P1", "C3", {{symbol_pin("A", 1), symbol_pin("B", 2)}});
+    unknown.symbols[0].pins[1].ordinal_hr = failed;
+    Findings found;
+    check_part_against_cells(unknown, cells, found);
+    EXPECT_TRUE(found.empty()) << lines(found)[0];
+}
+
+TEST(CheckRules, GetterFailuresGroupByMemberAndResult) {
+    GetterFailures failures;
+    for (int i = 1; i <= 1000; ++i) {
+        Cell broken = cell(("C" + std::to_string(i)).c_str(), {pin("A", 0, 0), pin("B", 1, 1)});
+        for (CellPin& each : broken.pins) {
+            each.padstack = {failed, std::nullopt};
+        }
+        if (i == 500) {
+            broken.description = {-1, std::nullopt};
+        }
+        failures.note_cell(broken);
+    }
+    Findings found;
+    failures.report(found);
+    EXPECT_EQ(lines(found),
+              (std::vector<std::string>{
+                  "getter-failed * description / hr -1 | description: the getter failed with hr -1 (0xFFFFFFFF), 1 times in 1 cells: \"C500\"",
+                  "getter-failed * pin / padstack / hr -2147467259 | pin / padstack: the getter failed with hr -2147467259 (0x80004005), 2000 times in 1000 cells: \"C1\", \"C2\", \"C3\", \"C4\", \"C5\" and 995 more",
+              }));
+}
+
+}  // namespace
