@@ -21,7 +21,7 @@ from version_resource import version_info
 def arguments():
     parser = argparse.ArgumentParser()
     for name in ("cmake", "cpack", "objdump", "wine-run", "source-dir", "build-dir", "version",
-                 "release-tool", "pin-tool", "standin-tool", "standin-dir", "selftest-tool"):
+                 "release-tool", "pin-tool", "audit-tool", "standin-tool", "standin-dir", "selftest-tool"):
         parser.add_argument("--" + name, required=True)
     return parser.parse_args()
 
@@ -33,9 +33,11 @@ def expected_archives(options):
     tool = {
         "complib-dump.exe": Path(options.release_tool),
         "complib-pin.exe": Path(options.pin_tool),
+        "complib-audit.exe": Path(options.audit_tool),
         "README.md": source / "README.md",
         "CHANGELOG.md": source / "CHANGELOG.md",
         "complib-dump.schema.json": source / "schema" / "complib-dump.schema.json",
+        "complib-audit-diff.schema.json": source / "schema" / "complib-audit-diff.schema.json",
     }
     standins = {
         "standins/complib-dump.exe": Path(options.standin_tool),
@@ -152,6 +154,7 @@ def main():
 
         check_version_resource(options, tool_archive["complib-dump.exe"])
         check_version_resource(options, tool_archive["complib-pin.exe"], "complib-pin")
+        check_version_resource(options, tool_archive["complib-audit.exe"], "complib-audit")
         check_version_resource(options, kit_archive["standins/complib-dump.exe"])
         check_version_resource(options, kit_archive["standins/selftest.exe"], "selftest")
 

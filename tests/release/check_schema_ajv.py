@@ -9,14 +9,11 @@ mode and with ajv's defaults, and fails on any warning ajv logs.
 """
 
 import json
-import subprocess
 import sys
-from pathlib import Path
 
+from ajv_check import check_with_ajv
 from check_schema_rejects import readme_examples, wrong_documents
 from tool_runs import dump
-
-SCRIPT = Path(__file__).with_name("check_schema_ajv.mjs")
 
 
 def main(node, node_modules, schema, readme, wine_run, tool, library_dir, *runs):
@@ -27,13 +24,7 @@ def main(node, node_modules, schema, readme, wine_run, tool, library_dir, *runs)
                for mode, example in examples.items()]
     reject = [[what, json.dumps(wrong)] for what, wrong in wrong_documents(examples)]
 
-    try:
-        check = subprocess.run([node, SCRIPT, node_modules, schema], text=True,
-                               input=json.dumps({"accept": accept, "reject": reject}))
-    except OSError as error:
-        raise AssertionError(f"cannot run Node.js ({node}): {error}") from error
-    if check.returncode != 0:
-        raise AssertionError(f"ajv check failed with status {check.returncode}")
+    check_with_ajv(node, node_modules, schema, accept, reject)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,117 @@
+"""complib-audit diff's reports as their readers take them, and as the README shows them.
+
+Usage: check_diff_reports.py NODE NODE_MODULES SCHEMA README WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL
+       SAMPLE_CELLS CELL_CHANGES SAMPLE_PARTS PART_CHANGES
+
+Dumps each sample library as OLD, and as NEW with its changes appended (a
+later line of a stand-in database replaces an earlier one), and diffs them:
+the JSON reports, and that of a document against itself, must hold to the
+report's schema in Python's jsonschema and in ajv 8, strict, which must also
+reject wrong reports made from them; the README's librarian section must show
+what the tool and its jq recipe print for the parts pair.
+"""
+
+import json
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import jsonschema
+
+from ajv_check import check_with_ajv
+from tool_runs import code_blocks, dump, wine_environment
+
+SECTION = "Auditing a new release of a library"
+
+
+def diff(wine_run, audit_tool, folder, *arguments, status):
+    run = subprocess.run([wine_run, str(audit_tool), "diff", *arguments], capture_output=True, cwd=folder,
+                         env=wine_environment(), timeout=120)
+    if run.returncode != status or run.stderr:
+        raise AssertionError(f"diff {' '.join(arguments)}: status {run.returncode}, standard error {run.stderr!r}")
+    return run.stdout.decode("utf-8")
+
+
+def wrong_reports(report):
+    """Reports the schema must reject, each made from a real one."""
+    change = next(change for change in report["changes"] if change["kind"] == "changed")
+    added = next(change for change in report["changes"] if change["kind"] == "added")
+    yield "an unknown kind", {**report, "changes": [{**change, "kind": "moved"}]}
+    yield "a change without a path", {**report, "changes": [{k: v for k, v in change.items() if k != "path"}]}
+    yield "an added element that breaks", {**report, "changes": [{**added, "breaking": True}]}
+    yield "an added element with an old value", {**report, "changes": [{**added, "old": added["new"]}]}
+    yield "a value with a result but no value", {**report, "changes": [{**change, "old": {"hr": 0}}]}
+    yield "a location of three numbers", {**report, "changes": [{**change, "new": [1, 2, 3]}]}
+    yield "a member more", {**report, "extra": 1}
+    yield "no summary", {k: v for k, v in report.items() if k != "summary"}
+    yield "a negative count", {**report, "summary": {**report["summary"], "added": -1}}
+    yield "another report", {**report, "report": "complib-audit check"}
+
+
+def block_after(blocks, command):
+    """The text block that follows the shell block holding `command`."""
+    for at, (info, text) in enumerate(blocks[:-1]):
+        if info == "sh" and text.strip() == command:
+            return blocks[at + 1][1]
+    raise AssertionError(f"the README's '{SECTION}' shows no block for {command!r}")
+
+
+def check_readme(readme, text_report, json_path):
+    """The README's example reports, to validate; fails where it shows what the tool does not print."""
+    blocks = code_blocks(readme, SECTION)
+    shown = block_after(blocks, "complib-audit diff parts-old.json parts-new.json")
+    if shown != text_report.replace("\r\n", "\n"):
+        raise AssertionError(f"the README shows\n{shown}\nthe tool writes\n{text_report}")
+    for info, text in blocks:
+        if info == "sh" and text.startswith("jq "):
+            command = text.strip().replace("parts-changes.json", str(json_path))
+            printed = subprocess.run(command, shell=True, capture_output=True, text=True, check=True).stdout
+            if printed != block_after(blocks, text.strip()):
+                raise AssertionError(f"{text.strip()} prints\n{printed}")
+            return [text for info, text in blocks if info == "json"]
+    raise AssertionError(f"the README's '{SECTION}' has no jq recipe")
+
+
+def main(node, node_modules, schema_path, readme_path, wine_run, dump_tool, library_dir, audit_tool,
+         sample_cells, cell_changes, sample_parts, part_changes):
+    schema = json.loads(Path(schema_path).read_text(encoding="utf-8"))
+    jsonschema.Draft202012Validator.check_schema(schema)
+    validator = jsonschema.Draft202012Validator(schema)
+    reports = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for mode, sample, changes in (("cell", sample_cells, cell_changes), ("parts", sample_parts, part_changes)):
+            later = Path(folder, f"{mode}-later.db")
+            later.write_bytes(Path(sample).read_bytes() + Path(changes).read_bytes())
+            for name, database in (("old", sample), ("new", later)):
+                document = dump(wine_run, dump_tool, mode, library_dir, database)
+                Path(folder, f"{mode}-{name}.json").write_bytes(document.encode("utf-8") + b"\r\n")
+            reports[f"the {mode} pair"] = diff(wine_run, audit_tool, folder, "--format", "json",
+                                               f"{mode}-old.json", f"{mode}-new.json", status=1)
+            reports[f"a {mode} document against itself"] = diff(
+                wine_run, audit_tool, folder, "--format", "json", f"{mode}-old.json", f"{mode}-old.json", status=0)
+        Path(folder, "parts-changes.json").write_text(reports["the parts pair"], encoding="utf-8")
+        examples = check_readme(Path(readme_path).read_text(encoding="utf-8"),
+                     diff(wine_run, audit_tool, folder, "parts-old.json", "parts-new.json", status=1),
+                     Path(folder, "parts-changes.json"))
+
+    for what, report in reports.items():
+        if not report.endswith("\r\n") or "\n" in report[:-2]:
+            raise AssertionError(f"{what}: not one line ended by CR LF")
+    if not examples:
+        raise AssertionError(f"the README's '{SECTION}' shows no JSON report")
+    reports.update((f"the README's example {at + 1}", json.dumps(json.loads(text))) for at, text in enumerate(examples))
+    for report in reports.values():
+        validator.validate(json.loads(report))
+    kinds = {change["kind"] for report in reports.values() for change in json.loads(report)["changes"]}
+    if kinds != {"added", "removed", "changed", "renumbered"}:
+        raise AssertionError(f"the pairs show only the kinds {sorted(kinds)}")
+    wrong = [[what, json.dumps(report)] for what, report in wrong_reports(json.loads(reports["the cell pair"]))]
+    for what, report in wrong:
+        if validator.is_valid(json.loads(report)):
+            raise AssertionError(f"jsonschema accepted {what}")
+    check_with_ajv(node, node_modules, schema_path, [[what, report] for what, report in reports.items()], wrong)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
