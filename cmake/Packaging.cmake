@@ -1,6 +1,6 @@
 # The Windows release. `cmake --install` puts the tool, complib-pin,
 # complib-audit, the README, the CHANGELOG, the document's schema and the
-# diff report's into the prefix; `cpack` makes two ZIPs,
+# diff and check reports' into the prefix; `cpack` makes two ZIPs,
 # both holding the folder complib-dump-<version>-win32:
 #
 #   complib-dump-<version>-win32.zip           what `cmake --install` installs
@@ -15,7 +15,7 @@
 # installs them.
 install(TARGETS complib-dump complib-pin complib-audit RUNTIME DESTINATION . COMPONENT tool)
 install(FILES README.md CHANGELOG.md schema/complib-dump.schema.json
-    schema/complib-audit-diff.schema.json DESTINATION . COMPONENT tool)
+    schema/complib-audit-diff.schema.json schema/complib-audit-check.schema.json DESTINATION . COMPONENT tool)
 
 set(standins_folder standins)
 install(TARGETS complib-dump-standin complib-selftest RUNTIME DESTINATION ${standins_folder}

@@ -125,65 +125,65 @@ const RuleCase rule_cases[] = {
     {"clean_library", two_pin_cell.c_str(), part_on_it.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"duplicate_record_name", cells_renamed_twice.c_str(), nullptr,
      "cells.json: C1: error: cell \"C1\" (record 2) has the name of record 1 [duplicate-record-name]\n"
-     "1 errors, 0 warnings, 0 suppressed\n", 1},
+     "1 error, 0 warnings, 0 suppressed\n", 1},
     {"record_names_apart", cells_named_apart.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"duplicate_pin_name", pins_named_twice.c_str(), nullptr,
      "cells.json: C1: error: cell \"C1\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]\n"
-     "1 errors, 0 warnings, 0 suppressed\n", 1},
+     "1 error, 0 warnings, 0 suppressed\n", 1},
     {"empty_pin_name", pin_unnamed.c_str(), nullptr,
      "cells.json: C1: error: pin 1 of cell \"C1\" has an empty name [empty-pin-name]\n"
-     "1 errors, 0 warnings, 0 suppressed\n", 1},
+     "1 error, 0 warnings, 0 suppressed\n", 1},
     {"overlapping_pins", pins_on_one_spot.c_str(), nullptr,
      "cells.json: C1: error: cell \"C1\" has 2 pins at [0, 0]: pin \"1\", pin \"2\" [overlapping-pins]\n"
-     "1 errors, 0 warnings, 0 suppressed\n", 1},
+     "1 error, 0 warnings, 0 suppressed\n", 1},
     {"pins_apart", pins_on_a_line.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"cell_without_pins", cell_without_pins.c_str(), nullptr,
      "cells.json: C1: warning: cell \"C1\" has no pins [cell-without-pins]\n"
-     "0 errors, 1 warnings, 0 suppressed\n", 0},
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"getter_failed", description_failed.c_str(), nullptr,
-     "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 times in 1 "
-     "cells: \"C1\" [getter-failed]\n"
-     "0 errors, 1 warnings, 0 suppressed\n", 0},
+     "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 time in 1 "
+     "cell: \"C1\" [getter-failed]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"duplicate_property", nullptr, property_twice.c_str(),
      "parts.json: P1: warning: part \"P1\" has 2 properties named \"Value\" [duplicate-property]\n"
-     "0 errors, 1 warnings, 0 suppressed\n", 0},
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"property_names_apart", nullptr, property_names_apart.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"duplicate_symbol_pin", nullptr, symbol_pin_twice.c_str(),
      "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins named \"A\" [duplicate-symbol-pin]\n"
-     "1 errors, 0 warnings, 0 suppressed\n", 1},
+     "1 error, 0 warnings, 0 suppressed\n", 1},
     {"symbol_pin_in_two_symbols", nullptr, symbol_pin_in_two_symbols.c_str(),
      "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"duplicate_ordinal", nullptr, ordinal_twice.c_str(),
      "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
      "[duplicate-ordinal]\n"
-     "1 errors, 0 warnings, 0 suppressed\n", 1},
+     "1 error, 0 warnings, 0 suppressed\n", 1},
     {"ordinal_in_two_symbols", nullptr, ordinal_in_two_symbols.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"unknown_top_cell", two_pin_cell.c_str(), unknown_top.c_str(),
      "parts.json: P1: error: the top cell \"C9\" of part \"P1\" is not a cell of the cell library "
      "[unknown-top-cell]\n"
      "cells.json: C1: warning: no part places cell \"C1\", top or bottom [unused-cell]\n"
-     "1 errors, 1 warnings, 0 suppressed\n", 1},
+     "1 error, 1 warning, 0 suppressed\n", 1},
     {"unknown_top_cell_without_the_cells", nullptr, unknown_top.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"unknown_bottom_cell", two_pin_cell.c_str(), unknown_bottom.c_str(),
      "parts.json: P1: error: the bottom cell \"C9\" of part \"P1\" is not a cell of the cell library "
      "[unknown-bottom-cell]\n"
-     "1 errors, 0 warnings, 0 suppressed\n", 1},
+     "1 error, 0 warnings, 0 suppressed\n", 1},
     {"bottom_cell_known", two_pin_cell.c_str(), bottom_on_the_cell.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"ordinal_out_of_range", two_pin_cell.c_str(), ordinal_past_the_pins.c_str(),
      "parts.json: P1: error: pin \"B\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
      "cell \"C1\" [ordinal-out-of-range]\n"
      "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C1\" "
      "[unmapped-cell-pin]\n"
-     "1 errors, 1 warnings, 0 suppressed\n", 1},
+     "1 error, 1 warning, 0 suppressed\n", 1},
     {"ordinal_out_of_range_without_the_cells", nullptr, ordinal_past_the_pins.c_str(),
      "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"unmapped_cell_pin", two_pin_cell.c_str(), pin_unmapped.c_str(),
      "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C1\" "
      "[unmapped-cell-pin]\n"
-     "0 errors, 1 warnings, 0 suppressed\n", 0},
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"unused_cell", two_cells.c_str(), part_on_it.c_str(),
      "cells.json: C2: warning: no part places cell \"C2\", top or bottom [unused-cell]\n"
-     "0 errors, 1 warnings, 0 suppressed\n", 0},
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"every_cell_used", two_cells.c_str(), parts_on_both.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"unused_cell_without_the_parts", two_cells.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
 };
@@ -241,7 +241,7 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     EXPECT_EQ(text.out, "cells.json: " + odd_name_text + ": error: cell \"" + odd_name_text +
                             "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + crlf +
                             "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + crlf +
-                            "1 errors, 1 warnings, 0 suppressed" + crlf);
+                            "1 error, 1 warning, 0 suppressed" + crlf);
     EXPECT_EQ(text.status, 1u);
 
     const ToolRun json = check({"--format", "json", "cells.json"});
@@ -260,7 +260,7 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
 
     const ToolRun junit = check({"--format", "junit", "cells.json"});
     const std::string failure = std::string("    <testcase classname=\"complib-audit check\" name=\"duplicate-pin-name\">") +
-                                crlf + "      <failure type=\"error\" message=\"1 findings\">" + crlf +
+                                crlf + "      <failure type=\"error\" message=\"1 finding\">" + crlf +
                                 "cells.json: " + odd_name_xml + ": error: cell &quot;" + odd_name_xml +
                                 "&quot; has 2 pins named &quot;A&quot;: pins 1, 2 [duplicate-pin-name]" + crlf +
                                 "      </failure>" + crlf + "    </testcase>" + crlf;
@@ -288,7 +288,7 @@ TEST_F(CheckTest, ABaselineSuppressesExactlyTheOldFindings) {
     document("new.json", "cell", new_fault);
     const ToolRun with_new = check({"--baseline", "baseline.json", "new.json"});
     EXPECT_EQ(with_new.out, std::string("new.json: C3: error: pin 1 of cell \"C3\" has an empty name [empty-pin-name]") +
-                                crlf + "1 errors, 0 warnings, 2 suppressed" + crlf);
+                                crlf + "1 error, 0 warnings, 2 suppressed" + crlf);
     EXPECT_EQ(with_new.status, 1u);
 
     // Every finding stays in the JSON report, the suppressed ones marked.
@@ -325,7 +325,7 @@ TEST_F(CheckTest, IgnoreTurnsARuleOff) {
     document("cells.json", "cell", old_faults);
     const ToolRun ignored = check({"--ignore", "duplicate-pin-name", "cells.json"});
     EXPECT_EQ(ignored.out, std::string("cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]") + crlf +
-                               "0 errors, 1 warnings, 0 suppressed" + crlf);
+                               "0 errors, 1 warning, 0 suppressed" + crlf);
     EXPECT_EQ(ignored.status, 0u);
     const ToolRun both = check({"--ignore", "duplicate-pin-name", "--ignore", "cell-without-pins", "cells.json"});
     EXPECT_EQ(both.out, std::string("0 errors, 0 warnings, 0 suppressed") + crlf);
@@ -399,7 +399,7 @@ TEST_F(CheckTest, OneFailingMemberOfEveryRecordIsOneFinding) {
     EXPECT_EQ(checked.out, std::string("cells.json: *: warning: pin / padstack: the getter failed with hr -2147467259 "
                                        "(0x80004005), 100000 times in 100000 cells: \"C1\", \"C2\", \"C3\", \"C4\", "
                                        "\"C5\" and 99995 more [getter-failed]") +
-                               crlf + "0 errors, 1 warnings, 0 suppressed" + crlf);
+                               crlf + "0 errors, 1 warning, 0 suppressed" + crlf);
     EXPECT_EQ(checked.status, 0u);
 }
 

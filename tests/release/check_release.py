@@ -38,6 +38,7 @@ def expected_archives(options):
         "CHANGELOG.md": source / "CHANGELOG.md",
         "complib-dump.schema.json": source / "schema" / "complib-dump.schema.json",
         "complib-audit-diff.schema.json": source / "schema" / "complib-audit-diff.schema.json",
+        "complib-audit-check.schema.json": source / "schema" / "complib-audit-check.schema.json",
     }
     standins = {
         "standins/complib-dump.exe": Path(options.standin_tool),

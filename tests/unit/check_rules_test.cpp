@@ -141,7 +141,7 @@ TEST(CheckRules, GetterFailuresGroupByMemberAndResult) {
     failures.report(found);
     EXPECT_EQ(lines(found),
               (std::vector<std::string>{
-                  "getter-failed * description / hr -1 | description: the getter failed with hr -1 (0xFFFFFFFF), 1 times in 1 cells: \"C500\"",
+                  "getter-failed * description / hr -1 | description: the getter failed with hr -1 (0xFFFFFFFF), 1 time in 1 cell: \"C500\"",
                   "getter-failed * pin / padstack / hr -2147467259 | pin / padstack: the getter failed with hr -2147467259 (0x80004005), 2000 times in 1000 cells: \"C1\", \"C2\", \"C3\", \"C4\", \"C5\" and 995 more",
               }));
 }

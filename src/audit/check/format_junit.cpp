@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "audit/check/formats.h"
+#include "audit/check/labels.h"
 
 namespace {
 
@@ -85,12 +86,12 @@ private:
             out_.write("      <skipped" + attribute("message", outcome.not_run) + "/>\r\n");
         } else if (outcome.reported > 0) {
             out_.write("      <failure" + attribute("type", severity_name(rule.severity)) +
-                    attribute("message", std::to_string(outcome.reported) + " findings") + ">\r\n" +
+                    attribute("message", counted(outcome.reported, "finding")) + ">\r\n" +
                     failures_[static_cast<std::size_t>(rule.rule)] + "      </failure>\r\n");
         }
         if (outcome.suppressed > 0) {
-            out_.write("      <system-out>" + std::to_string(outcome.suppressed) +
-                    " findings suppressed by the baseline</system-out>\r\n");
+            out_.write("      <system-out>" + counted(outcome.suppressed, "finding") +
+                       " suppressed by the baseline</system-out>\r\n");
         }
         out_.write("    </testcase>\r\n");
     }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "audit/check/formats.h"
+#include "audit/check/labels.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::string finding_line(const ReportedFinding& reported) {
 }
 
 std::string summary_line(const Summary& summary) {
-    return std::to_string(summary.errors) + " errors, " + std::to_string(summary.warnings) + " warnings, " +
+    return counted(summary.errors, "error") + ", " + counted(summary.warnings, "warning") + ", " +
            std::to_string(summary.suppressed) + " suppressed";
 }
 

@@ -115,9 +115,9 @@ void GetterFailures::report(Findings& found) const {
         if (failures.records == 0) {
             message += " in the document's head";
         } else {
-            const char* kind = member.source == Source::cells ? "cells" : "parts";
-            message += ", " + std::to_string(failures.elements) + " times in " + std::to_string(failures.records) +
-                       " " + kind + ": " + first_few(failures.first_records, failures.records);
+            const char* kind = member.source == Source::cells ? "cell" : "part";
+            message += ", " + counted(failures.elements, "time") + " in " + counted(failures.records, kind) + ": " +
+                       first_few(failures.first_records, failures.records);
         }
         found.push_back({Rule::getter_failed, member.source, many_records, std::string(member.path) + " / hr " + std::to_string(key.second),
                          message});

@@ -22,3 +22,7 @@ std::string first_few(const std::vector<std::string>& items, std::size_t total) 
     }
     return joined;
 }
+
+std::string counted(std::uint64_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

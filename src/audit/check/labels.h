@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ std::string element_label(const char* kind, const std::optional<std::string>& na
 // The first few of `items`, joined by ", ", and "and N more" for the rest;
 // `total` counts the items not kept in `items` too.
 std::string first_few(const std::vector<std::string>& items, std::size_t total);
+
+// "1 pin", "2 pins": the count and the noun, plural but for one.
+std::string counted(std::uint64_t count, const char* noun);
 
 // How many of a list's items first_few() shows.
 inline constexpr std::size_t few = 5;
