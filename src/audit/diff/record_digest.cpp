@@ -7,24 +7,24 @@
 
 namespace {
 
-// Feeds the members to the hash so that no two different records feed the
-// same bytes: every text with its length, every absent value marked.
+// Lays the members out in a buffer hashed in one call, so that no two
+// different records lay out the same bytes: every text with its length,
+// every absent value marked.
 class Digester {
 public:
-    Digester() { XXH3_128bits_reset(&state_); }
+    Digester() { bytes_.reserve(4096); }
     Digester(const Digester&) = delete;
     Digester& operator=(const Digester&) = delete;
 
     void add(std::int32_t number) {
-        unsigned char bytes[4];
-        for (int at = 0; at < 4; ++at) {
-            bytes[at] = static_cast<unsigned char>(static_cast<std::uint32_t>(number) >> (8 * at));
-        }
-        XXH3_128bits_update(&state_, bytes, sizeof bytes);
+        const auto value = static_cast<std::uint32_t>(number);
+        const char little_endian[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                                       static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+        bytes_.append(little_endian, sizeof little_endian);
     }
     void add(const std::string& text) {
         add(static_cast<std::int32_t>(text.size()));
-        XXH3_128bits_update(&state_, text.data(), text.size());
+        bytes_ += text;
     }
     void add(const Getter& getter) {
         add(getter.hr);
@@ -43,12 +43,12 @@ public:
     void count(std::size_t items) { add(static_cast<std::int32_t>(items)); }
 
     RecordDigest digest() const {
-        const XXH128_hash_t hash = XXH3_128bits_digest(&state_);
+        const XXH128_hash_t hash = XXH3_128bits(bytes_.data(), bytes_.size());
         return RecordDigest{hash.low64, hash.high64};
     }
 
 private:
-    XXH3_state_t state_;
+    std::string bytes_;
 };
 
 }  // namespace
