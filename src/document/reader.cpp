@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/detail/utf8.hpp>
 
 #include "document/shape.h"
 
@@ -30,12 +30,34 @@ bool seek(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
+// The first `byte` in [begin, end), or `end`: eight bytes a step, since
+// the search passes over the whole file (the C runtime's memchr under Wine
+// takes one byte a step).
+const char* find_byte(const char* begin, const char* end, char byte) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const std::uint64_t pattern = ones * static_cast<unsigned char>(byte);
+    const char* p = begin;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        bytes ^= pattern;
+        if (((bytes - ones) & ~bytes & highs) != 0) {
+            break;
+        }
+    }
+    while (p != end && *p != byte) {
+        ++p;
+    }
+    return p;
+}
+
 // The end of the next piece: just after the first of `cuts` in [begin, end),
 // or `end`.
 const char* piece_end(const char* begin, const char* end, const char* cuts) {
     if (cuts[1] == '\0') {
-        const void* found = std::memchr(begin, cuts[0], static_cast<std::size_t>(end - begin));
-        return found != nullptr ? static_cast<const char*>(found) + 1 : end;
+        const char* const found = find_byte(begin, end, cuts[0]);
+        return found != end ? found + 1 : end;
     }
     for (const char* p = begin; p != end; ++p) {
         if (std::strchr(cuts, *p) != nullptr && *p != '\0') {
@@ -66,9 +88,9 @@ public:
           name_(std::move(name)),
           chunk_(chunk_size),
           chunk_offset_(start),
-          parser_(boost::json::parse_options(), record_alone) {}
+          parser_(make_shape_parser(record_alone)) {}
 
-    ShapeHandler& shape() { return parser_.handler(); }
+    ShapeHandler& shape() { return parser_->handler(); }
 
     [[noreturn]] void fail(std::uint64_t offset, const std::string& reason,
                            const std::string& consequence = std::string()) const {
@@ -123,7 +145,7 @@ private:
         const std::uint64_t offset = chunk_offset_ + begin_;
         shape().piece(offset, offset + static_cast<std::uint64_t>(end - begin));
         boost::json::error_code ec;
-        const std::size_t used = parser_.write_some(true, begin, static_cast<std::size_t>(end - begin), ec);
+        const std::size_t used = feed_shape_parser(*parser_, begin, static_cast<std::size_t>(end - begin), ec);
         if (ec) {
             refuse(begin, used, end, ec);
         }
@@ -136,7 +158,7 @@ private:
                              const boost::json::error_code& ec) const {
         const std::uint64_t offset = chunk_offset_ + begin_ + used;
         if (!shape_reason().empty()) {
-            fail(offset, shape_reason(), parser_.handler().consequence());
+            fail(offset, shape_reason(), parser_->handler().consequence());
         }
         if (ec == boost::json::error::string_too_large) {
             fail(offset, "a text longer than 1048576 bytes");
@@ -154,7 +176,7 @@ private:
         fail(offset, invalid_here || invalid_before ? "not UTF-8" : "not JSON");
     }
 
-    const std::string& shape_reason() const { return parser_.handler().reason(); }
+    const std::string& shape_reason() const { return parser_->handler().reason(); }
 
     std::FILE* file_;
     std::string name_;
@@ -163,7 +185,7 @@ private:
     std::size_t begin_ = 0;       // the first byte not yet fed
     std::size_t end_ = 0;
     char previous_byte_ = 0;
-    boost::json::basic_parser<ShapeHandler> parser_;
+    std::unique_ptr<ShapeParser> parser_;
 };
 
 const char* mode_name(DocumentMode mode) { return mode == DocumentMode::cell ? "cell" : "parts"; }

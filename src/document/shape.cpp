@@ -1,18 +1,23 @@
 #include "document/shape.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
-
-namespace {
 
 enum class Kind : std::uint8_t { mode, int32, count, text, getter_value, getter, xy, array };
 
-struct Member {
-    const char* key;
+struct ShapeMember {
+    std::string_view key;
     Kind kind;
     Shape inner;  // of an array or an object member
 };
+
+namespace {
+
+using Member = ShapeMember;
 
 struct Members {
     const Member* begin;
@@ -105,10 +110,41 @@ Members members(Shape shape) {
 
 bool is_array(Shape shape) { return shape >= Shape::records; }
 
+template <class Word>
+Word load(const char* p) {
+    Word bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
+// The first and the last sizeof(Word) bytes, which cover a key of up to
+// twice that size.
+template <class Word>
+bool same_ends(const char* a, const char* b, std::size_t size) {
+    return load<Word>(a) == load<Word>(b) &&
+           load<Word>(a + size - sizeof(Word)) == load<Word>(b + size - sizeof(Word));
+}
+
+// Compared here rather than by the C runtime's memcmp, which would be a
+// call for every key of the document. Every key has 2 to 16 bytes.
+inline bool same_key(std::string_view key, std::string_view expected) {
+    const std::size_t size = key.size();
+    if (size != expected.size()) {
+        return false;
+    }
+    if (size >= 8) {
+        return size <= 16 && same_ends<std::uint64_t>(key.data(), expected.data(), size);
+    }
+    if (size >= 4) {
+        return same_ends<std::uint32_t>(key.data(), expected.data(), size);
+    }
+    return size >= 2 && same_ends<std::uint16_t>(key.data(), expected.data(), size);
+}
+
 const char* const not_a_document = "not a complib-dump document";
 
 // A key as a message may show it: printable ASCII, shortened.
-std::string printable(const std::string& key) {
+std::string printable(std::string_view key) {
     std::string shown;
     for (const char c : key.substr(0, 40)) {
         shown += (c >= 0x20 && c < 0x7F && c != '"') ? c : '?';
@@ -130,7 +166,7 @@ const char* ShapeHandler::cut_bytes() const {
     if (in_record()) {
         const Frame& frame = top();
         const bool last_array_read = (frame.shape == Shape::cell || frame.shape == Shape::part) &&
-                                     frame.member == members(frame.shape).size - 1;
+                                     frame.member == frame.size - 1;
         return last_array_read ? "}" : "]";
     }
     if (records_read_) {
@@ -174,32 +210,33 @@ bool ShapeHandler::cut_short(error_code& ec) {
 }
 
 // The member a value stands for: the member an object is at, or the
-// member that holds the array.
-const char* ShapeHandler::current_key() const {
+// member that holds the array; empty for the document itself.
+std::string_view ShapeHandler::current_key() const {
     std::size_t level = depth_;
     while (level > 0 && is_array(stack_[level - 1].shape)) {
         --level;
     }
-    if (level == 0) {
-        return nullptr;
+    if (level == 0 || stack_[level - 1].member < 0) {
+        return {};
     }
     const Frame& frame = stack_[level - 1];
-    return frame.member >= 0 ? members(frame.shape).begin[frame.member].key : nullptr;
+    return frame.members[frame.member].key;
 }
 
 bool ShapeHandler::wrong_type(error_code& ec) {
-    const char* key = current_key();
-    if (key == nullptr || std::strcmp(key, "mode") == 0) {
+    const std::string_view key = current_key();
+    if (key.empty() || key == "mode") {
         return stop(ec, not_a_document);
     }
-    return stop(ec, std::string("member \"") + key + "\" of the wrong type");
+    return stop(ec, "member \"" + std::string(key) + "\" of the wrong type");
 }
 
 bool ShapeHandler::push(Shape shape, error_code& ec) {
     if (depth_ == stack_.size()) {
         return wrong_type(ec);
     }
-    stack_[depth_++] = Frame{shape, -1, 0};
+    const Members table = members(shape);
+    stack_[depth_++] = Frame{shape, table.begin, table.size, -1, 0};
     return true;
 }
 
@@ -258,7 +295,7 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
     default:
         break;
     }
-    if (is_array(frame.shape) || members(frame.shape).begin[frame.member].kind != Kind::getter) {
+    if (is_array(frame.shape) || frame.members[frame.member].kind != Kind::getter) {
         return wrong_type(ec);
     }
     getter_ = getter_member();
@@ -268,16 +305,15 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
 
 bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
     Frame& frame = top();
-    const Members expected = members(frame.shape);
-    if (frame.member + 1 < expected.size) {
-        const char* missing = expected.begin[frame.member + 1].key;
+    if (frame.member + 1 < frame.size) {
+        const std::string_view missing = frame.members[frame.member + 1].key;
         if (frame.shape == Shape::head) {
             return stop(ec, not_a_document);
         }
-        if (std::strcmp(missing, "count") == 0) {
+        if (missing == "count") {
             return cut_short(ec);
         }
-        return stop(ec, std::string("member \"") + missing + "\" missing");
+        return stop(ec, "member \"" + std::string(missing) + "\" missing");
     }
     const Shape ended = frame.shape;
     --depth_;
@@ -297,7 +333,7 @@ bool ShapeHandler::on_array_begin(error_code& ec) {
     if (depth_ == 0 || is_array(top().shape)) {
         return wrong_type(ec);
     }
-    const Member& member = members(top().shape).begin[top().member];
+    const Member& member = top().members[top().member];
     if (member.kind == Kind::xy) {
         cell_.pins.back().xy_raw.emplace(0, 0);
     } else if (member.kind != Kind::array) {
@@ -322,23 +358,25 @@ bool ShapeHandler::on_key_part(string_view s, std::size_t, error_code&) {
 }
 
 bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
-    key_.append(s.data(), s.size());
-    std::string key;
-    std::swap(key, key_);
+    std::string_view key(s.data(), s.size());
+    if (!key_.empty()) {
+        key_.append(s.data(), s.size());
+        key = key_;
+    }
     Frame& frame = top();
-    const Members expected = members(frame.shape);
     const int next = frame.member + 1;
-    if (next < expected.size && key == expected.begin[next].key) {
+    if (next < frame.size && same_key(key, frame.members[next].key)) {
         frame.member = next;
+        key_.clear();
         return true;
     }
     if (frame.shape == Shape::head) {
         return stop(ec, not_a_document);
     }
-    for (int i = 0; i < expected.size && next < expected.size; ++i) {
-        if (key == expected.begin[i].key) {
-            return stop(ec, "member \"" + key + "\" out of order: \"" + expected.begin[next].key +
-                                "\" comes first");
+    for (int i = 0; i < frame.size && next < frame.size; ++i) {
+        if (key == frame.members[i].key) {
+            return stop(ec, "member \"" + std::string(key) + "\" out of order: \"" +
+                                std::string(frame.members[next].key) + "\" comes first");
         }
     }
     return stop(ec, "unexpected member \"" + printable(key) + "\"");
@@ -400,7 +438,7 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
         if (depth_ == 0 || is_array(top().shape)) {
             return wrong_type(ec);
         }
-        switch (members(top().shape).begin[top().member].kind) {
+        switch (top().members[top().member].kind) {
         case Kind::mode:
             mode_offset_ = piece_begin_ - 1;
             string_ = &mode_;
@@ -425,13 +463,15 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
     }
     if (mode_ == "cell") {
         head_.mode = DocumentMode::cell;
-        top().shape = Shape::cell_document;
     } else if (mode_ == "parts") {
         head_.mode = DocumentMode::parts;
-        top().shape = Shape::parts_document;
     } else {
         return stop(ec, not_a_document);
     }
+    // The rest of the document's members follow from its mode.
+    const Shape shape = head_.mode == DocumentMode::cell ? Shape::cell_document : Shape::parts_document;
+    const Members table = members(shape);
+    top() = Frame{shape, table.begin, table.size, 0, 0};
     return true;
 }
 
@@ -459,7 +499,7 @@ bool ShapeHandler::take_number(std::int64_t value, bool in_range, error_code& ec
     if (is_array(frame.shape)) {
         return wrong_type(ec);
     }
-    const Kind kind = members(frame.shape).begin[frame.member].kind;
+    const Kind kind = frame.members[frame.member].kind;
     if (kind == Kind::count) {
         if (!in_range || value < 0) {
             return wrong_type(ec);
@@ -496,7 +536,7 @@ bool ShapeHandler::on_null(error_code& ec) {
     if (depth_ == 0 || is_array(top().shape)) {
         return wrong_type(ec);
     }
-    const Kind kind = members(top().shape).begin[top().member].kind;
+    const Kind kind = top().members[top().member].kind;
     if (kind == Kind::getter_value) {
         return getter_->hr < 0 || stop(ec, "member \"value\" null with a non-negative \"hr\"");
     }
@@ -505,3 +545,12 @@ bool ShapeHandler::on_null(error_code& ec) {
 
 bool ShapeHandler::on_comment_part(string_view, error_code&) { return true; }
 bool ShapeHandler::on_comment(string_view, error_code&) { return true; }
+
+std::unique_ptr<ShapeParser> make_shape_parser(std::optional<DocumentMode> record_alone) {
+    return std::make_unique<ShapeParser>(boost::json::parse_options(), record_alone);
+}
+
+std::size_t feed_shape_parser(ShapeParser& parser, const char* data, std::size_t size,
+                              boost::json::error_code& ec) {
+    return parser.write_some(true, data, size, ec);
+}

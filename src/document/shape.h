@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/json/basic_parser.hpp>
 
@@ -32,6 +34,8 @@ enum class Shape : std::uint8_t {
     symbol_pins,
     xy
 };
+
+struct ShapeMember;
 
 class ShapeHandler {
 public:
@@ -96,6 +100,8 @@ public:
 private:
     struct Frame {
         Shape shape;
+        const ShapeMember* members;  // of an object, in order
+        int size;
         int member;           // the member whose key was read last, -1 before the first
         std::uint32_t items;  // elements of an array so far
     };
@@ -108,7 +114,7 @@ private:
     bool cut_short(error_code& ec);
     bool in_record() const;
     Shape record_shape() const;
-    const char* current_key() const;
+    std::string_view current_key() const;
     void begin_record();
     bool take_string(string_view s, bool last, error_code& ec);
     bool take_number(std::int64_t value, bool in_range, error_code& ec);
@@ -144,3 +150,11 @@ private:
     std::string reason_;
     std::string consequence_;
 };
+
+using ShapeParser = boost::json::basic_parser<ShapeHandler>;
+
+// The parser and its one call, made where the handler is defined so that
+// the parser's calls into the handler can be inlined.
+std::unique_ptr<ShapeParser> make_shape_parser(std::optional<DocumentMode> record_alone);
+std::size_t feed_shape_parser(ShapeParser& parser, const char* data, std::size_t size,
+                              boost::json::error_code& ec);
