@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "audit/check/grouping.h"
@@ -25,19 +26,19 @@ std::string positions_text(const std::vector<std::size_t>& positions) {
 }  // namespace
 
 void check_cell(const Cell& cell, Findings& found) {
-    const std::string cell_text = "cell " + quoted(cell.name);
+    const auto cell_text = [&] { return "cell " + quoted(cell.name); };
     if (cell.pins.empty()) {
-        found.push_back({Rule::cell_without_pins, Source::cells, cell.name, "", cell_text + " has no pins"});
+        found.push_back({Rule::cell_without_pins, Source::cells, cell.name, "", cell_text() + " has no pins"});
         return;
     }
-    Grouping<std::string> names;
+    Grouping<std::string_view> names;
     Grouping<Spot> spots;
     for (std::size_t at = 0; at < cell.pins.size(); ++at) {
         const CellPin& pin = cell.pins[at];
         const std::size_t position = at + 1;
         if (pin.name.value && pin.name.value->empty()) {
             found.push_back({Rule::empty_pin_name, Source::cells, cell.name, element_label("pin", {}, position),
-                             "pin " + std::to_string(position) + " of " + cell_text + " has an empty name"});
+                             "pin " + std::to_string(position) + " of " + cell_text() + " has an empty name"});
         } else if (pin.name.value) {
             names.add(*pin.name.value, position);
         }
@@ -45,14 +46,15 @@ void check_cell(const Cell& cell, Findings& found) {
             spots.add(*pin.xy_raw, position);
         }
     }
-    for (const auto& name : names.repeated()) {
-        found.push_back({Rule::duplicate_pin_name, Source::cells, cell.name, "pin " + quoted(name.key),
-                         cell_text + " has " + std::to_string(name.positions.size()) + " pins named " +
-                             quoted(name.key) + ": pins " + positions_text(name.positions)});
+    for (const auto& repeated : names.repeated()) {
+        const std::string name(repeated.key);
+        found.push_back({Rule::duplicate_pin_name, Source::cells, cell.name, "pin " + quoted(name),
+                         cell_text() + " has " + std::to_string(repeated.positions.size()) + " pins named " +
+                             quoted(name) + ": pins " + positions_text(repeated.positions)});
     }
     for (const auto& spot : spots.repeated()) {
         found.push_back({Rule::overlapping_pins, Source::cells, cell.name, "xy_raw " + spot_text(spot.key),
-                         cell_text + " has " + std::to_string(spot.positions.size()) + " pins at " +
+                         cell_text() + " has " + std::to_string(spot.positions.size()) + " pins at " +
                              spot_text(spot.key) + ": " + pin_labels(cell.pins, spot.positions)});
     }
 }

@@ -37,12 +37,11 @@ void place_bottom_cell(const Part& part, RecordIndex& cells, Findings& found) {
 }
 
 void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found) {
-    const std::string top_text = "its top cell " + quoted(*part.top_cell_name.value);
+    const auto top_text = [&] { return "its top cell " + quoted(*part.top_cell_name.value); };
     std::vector<bool> mapped(top.pin_count, false);
     bool every_ordinal_known = true;
     for (std::size_t s = 0; s < part.symbols.size(); ++s) {
         const Symbol& symbol = part.symbols[s];
-        const std::string symbol_label = element_label("symbol", symbol.name.value, s + 1);
         for (std::size_t p = 0; p < symbol.pins.size(); ++p) {
             const SymbolPin& pin = symbol.pins[p];
             if (pin.ordinal_hr < 0) {
@@ -53,11 +52,12 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
                 mapped[pin.ordinal - 1] = true;
                 continue;
             }
+            const std::string symbol_label = element_label("symbol", symbol.name.value, s + 1);
             const std::string pin_label = element_label("pin", pin.name.value, p + 1);
             found.push_back({Rule::ordinal_out_of_range, Source::parts, part.name, symbol_label + " / " + pin_label,
                              pin_label + " of " + symbol_label + " of part " + quoted(part.name) +
                                  " has ordinal " + std::to_string(pin.ordinal) + ", outside the " +
-                                 std::to_string(top.pin_count) + " pins of " + top_text});
+                                 std::to_string(top.pin_count) + " pins of " + top_text()});
         }
     }
     if (!every_ordinal_known) {
@@ -68,7 +68,7 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
             const std::string position = std::to_string(at + 1);
             found.push_back({Rule::unmapped_cell_pin, Source::parts, part.name, "top cell pin #" + position,
                              "no symbol pin of part " + quoted(part.name) + " has ordinal " + position +
-                                 ", pin " + position + " of " + top_text});
+                                 ", pin " + position + " of " + top_text()});
         }
     }
 }

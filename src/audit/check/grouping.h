@@ -1,8 +1,9 @@
 // Groups a list's elements by a key, to find the keys that repeat.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <map>
+#include <utility>
 #include <vector>
 
 template <typename Key>
@@ -11,29 +12,34 @@ struct Repeated {
     std::vector<std::size_t> positions;  // from 1, in list order
 };
 
+// Keys are held as given: a string key is a view of the caller's text.
 template <typename Key>
 class Grouping {
 public:
-    void add(const Key& key, std::size_t position) {
-        const auto [where, added] = index_.try_emplace(key, groups_.size());
-        if (added) {
-            groups_.push_back({key, {}});
-        }
-        groups_[where->second].positions.push_back(position);
-    }
+    void add(const Key& key, std::size_t position) { items_.emplace_back(key, position); }
 
     // The keys held by two elements or more, in the order they first appear.
-    std::vector<Repeated<Key>> repeated() const {
+    std::vector<Repeated<Key>> repeated() {
         std::vector<Repeated<Key>> found;
-        for (const Repeated<Key>& group : groups_) {
-            if (group.positions.size() > 1) {
-                found.push_back(group);
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const Item& a, const Item& b) { return a.first < b.first; });
+        for (auto run = items_.begin(); run != items_.end();) {
+            const auto end = std::find_if(run, items_.end(), [&](const Item& item) { return item.first != run->first; });
+            if (end - run > 1) {
+                Repeated<Key> group{run->first, {}};
+                for (auto item = run; item != end; ++item) {
+                    group.positions.push_back(item->second);
+                }
+                found.push_back(std::move(group));
             }
+            run = end;
         }
+        std::sort(found.begin(), found.end(),
+                  [](const Repeated<Key>& a, const Repeated<Key>& b) { return a.positions[0] < b.positions[0]; });
         return found;
     }
 
 private:
-    std::map<Key, std::size_t> index_;
-    std::vector<Repeated<Key>> groups_;
+    using Item = std::pair<Key, std::size_t>;
+    std::vector<Item> items_;
 };

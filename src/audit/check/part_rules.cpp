@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "audit/check/grouping.h"
 #include "audit/check/labels.h"
@@ -8,9 +9,7 @@
 namespace {
 
 void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, Findings& found) {
-    const std::string label = element_label("symbol", symbol.name.value, position);
-    const std::string symbol_text = label + " of part " + quoted(part.name);
-    Grouping<std::string> names;
+    Grouping<std::string_view> names;
     Grouping<std::int32_t> ordinals;
     for (std::size_t at = 0; at < symbol.pins.size(); ++at) {
         const SymbolPin& pin = symbol.pins[at];
@@ -21,15 +20,18 @@ void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, 
             ordinals.add(pin.ordinal, at + 1);
         }
     }
-    for (const auto& name : names.repeated()) {
-        found.push_back({Rule::duplicate_symbol_pin, Source::parts, part.name, label + " / pin " + quoted(name.key),
-                         symbol_text + " has " + std::to_string(name.positions.size()) + " pins named " +
-                             quoted(name.key)});
+    const auto label = [&] { return element_label("symbol", symbol.name.value, position); };
+    const auto symbol_text = [&] { return label() + " of part " + quoted(part.name); };
+    for (const auto& repeated : names.repeated()) {
+        const std::string name(repeated.key);
+        found.push_back({Rule::duplicate_symbol_pin, Source::parts, part.name, label() + " / pin " + quoted(name),
+                         symbol_text() + " has " + std::to_string(repeated.positions.size()) + " pins named " +
+                             quoted(name)});
     }
     for (const auto& ordinal : ordinals.repeated()) {
         const std::string number = std::to_string(ordinal.key);
-        found.push_back({Rule::duplicate_ordinal, Source::parts, part.name, label + " / ordinal " + number,
-                         symbol_text + " has " + std::to_string(ordinal.positions.size()) +
+        found.push_back({Rule::duplicate_ordinal, Source::parts, part.name, label() + " / ordinal " + number,
+                         symbol_text() + " has " + std::to_string(ordinal.positions.size()) +
                              " pins with ordinal " + number + ": " + pin_labels(symbol.pins, ordinal.positions)});
     }
 }
@@ -37,16 +39,17 @@ void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, 
 }  // namespace
 
 void check_part(const Part& part, Findings& found) {
-    Grouping<std::string> property_names;
+    Grouping<std::string_view> property_names;
     for (std::size_t at = 0; at < part.properties.size(); ++at) {
         if (part.properties[at].name.value) {
             property_names.add(*part.properties[at].name.value, at + 1);
         }
     }
-    for (const auto& name : property_names.repeated()) {
-        found.push_back({Rule::duplicate_property, Source::parts, part.name, "property " + quoted(name.key),
-                         "part " + quoted(part.name) + " has " + std::to_string(name.positions.size()) +
-                             " properties named " + quoted(name.key)});
+    for (const auto& repeated : property_names.repeated()) {
+        const std::string name(repeated.key);
+        found.push_back({Rule::duplicate_property, Source::parts, part.name, "property " + quoted(name),
+                         "part " + quoted(part.name) + " has " + std::to_string(repeated.positions.size()) +
+                             " properties named " + quoted(name)});
     }
     for (std::size_t at = 0; at < part.symbols.size(); ++at) {
         check_symbol(part, part.symbols[at], at + 1, found);
