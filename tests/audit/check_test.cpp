@@ -335,6 +335,17 @@ TEST_F(CheckTest, IgnoreTurnsARuleOff) {
         << junit.out;
 }
 
+TEST_F(CheckTest, ReadsOneDocumentFromStandardInput) {
+    document("cells.json", "cell", two_pin_cell);
+    stdin_source = document("parts.json", "parts", unknown_top);
+    const ToolRun checked = check({"cells.json", "-"});
+    EXPECT_EQ(checked.out, std::string("standard input: P1: error: the top cell \"C9\" of part \"P1\" is not a cell of "
+                                       "the cell library [unknown-top-cell]") +
+                               crlf + "cells.json: C1: warning: no part places cell \"C1\", top or bottom [unused-cell]" +
+                               crlf + "1 error, 1 warning, 0 suppressed" + crlf);
+    EXPECT_EQ(checked.status, 1u);
+}
+
 const std::string usage =
     "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
     "CELLS.json [PARTS.json]";

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting& setting) {
     if (setting.ignored[static_cast<std::size_t>(rule.rule)]) {
         return "ignored";
@@ -22,16 +25,15 @@ std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting
 }
 
 std::string fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence) {
-    const std::string key = std::string(rule_info(finding.rule).id) + '\0' + finding.record + '\0' + finding.path +
-                            '\0' + std::to_string(name_seen_before) + '\0' + std::to_string(occurrence);
-    // 64-bit FNV-1a.
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char byte : key) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 0x100000001b3u;
+    std::string key;
+    for (const std::string_view field : {rule_info(finding.rule).id, std::string_view(finding.record),
+                                         std::string_view(finding.path)}) {
+        key += std::to_string(field.size()) + ':';
+        key += field;
     }
+    key += std::to_string(name_seen_before) + ':' + std::to_string(occurrence);
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH3_64bits(key.data(), key.size())));
     return hex;
 }
 
