@@ -346,6 +346,18 @@ TEST_F(CheckTest, ReadsOneDocumentFromStandardInput) {
     EXPECT_EQ(checked.status, 1u);
 }
 
+TEST_F(CheckTest, AJunitFailureListsTheFirstThousandFindingsOfItsRule) {
+    document("cells.json", "cell", "generate cells 1001 0\n");
+    const ToolRun junit = check({"--format", "junit", "cells.json"});
+    const std::string last = std::string("cells.json: C1000: warning: cell &quot;C1000&quot; has no pins [cell-without-pins]") +
+                             crlf + "and 1 more finding of this rule in the text and JSON reports" + crlf +
+                             "      </failure>";
+    EXPECT_NE(junit.out.find("<failure type=\"warning\" message=\"1001 findings\">"), std::string::npos);
+    EXPECT_NE(junit.out.find(last), std::string::npos) << junit.out.substr(junit.out.size() - 2000);
+    EXPECT_EQ(junit.out.find("C1001"), std::string::npos);
+    EXPECT_EQ(junit.status, 0u);
+}
+
 const std::string usage =
     "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
     "CELLS.json [PARTS.json]";

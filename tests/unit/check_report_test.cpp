@@ -107,7 +107,7 @@ TEST(CheckReport, ABaselineThatIsNoReportIsRefusedWithItsOffset) {
     }
     EXPECT_EQ(read_text(R"({"summary":{"findings":[{"fingerprint":7}]},"report":"complib-audit check","findings":[{)" +
                         fingerprint_of_16 + R"(,"more":[{"fingerprint":"x"}]}]})")
-                  .count("0123456789abcdef"),
+                  .count(0x0123456789abcdefu),
               1u);
 }
 

@@ -1,5 +1,6 @@
 #include "audit/check/baseline.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +15,6 @@ using boost::json::string_view;
 
 const std::string report_name = "complib-audit check";
 const char* const not_a_report = "not a complib-audit check report";
-constexpr std::size_t fingerprint_digits = 16;
 
 // Keeps the fingerprints of the findings, and checks that the document is a
 // check report: {"report": "complib-audit check", "findings": [{..., "fingerprint": "..."}, ...], ...}.
@@ -114,7 +114,7 @@ private:
         if (text.size() != fingerprint_digits || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
             return fail(ec, "a fingerprint that is not 16 lowercase hexadecimal digits");
         }
-        fingerprints_.insert(text);
+        fingerprints_.insert(std::strtoull(text.c_str(), nullptr, 16));
         return true;
     }
     bool fail(error_code& ec, const std::string& problem) {

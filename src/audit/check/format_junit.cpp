@@ -52,9 +52,9 @@ public:
     explicit JunitFormat(ReportSink& out) : out_(out) {}
 
     void add(const ReportedFinding& reported) override {
-        if (!reported.suppressed) {
-            failures_[static_cast<std::size_t>(reported.finding.rule)] +=
-                xml_escaped(finding_line(reported)) + "\r\n";
+        const auto rule = static_cast<std::size_t>(reported.finding.rule);
+        if (!reported.suppressed && shown_[rule]++ < shown_per_rule) {
+            failures_[rule] += xml_escaped(finding_line(reported)) + "\r\n";
         }
     }
 
@@ -87,7 +87,12 @@ private:
         } else if (outcome.reported > 0) {
             out_.write("      <failure" + attribute("type", severity_name(rule.severity)) +
                     attribute("message", counted(outcome.reported, "finding")) + ">\r\n" +
-                    failures_[static_cast<std::size_t>(rule.rule)] + "      </failure>\r\n");
+                    failures_[static_cast<std::size_t>(rule.rule)]);
+            if (outcome.reported > shown_per_rule) {
+                out_.write("and " + counted(outcome.reported - shown_per_rule, "more finding") +
+                           " of this rule in the text and JSON reports\r\n");
+            }
+            out_.write("      </failure>\r\n");
         }
         if (outcome.suppressed > 0) {
             out_.write("      <system-out>" + counted(outcome.suppressed, "finding") +
@@ -97,7 +102,12 @@ private:
     }
 
     ReportSink& out_;
+    // A failure lists this many of its rule's findings: CI servers show a
+    // failure's text whole, and the report stays small whatever the library.
+    static constexpr std::uint64_t shown_per_rule = 1000;
+
     std::array<std::string, rule_count> failures_;
+    std::array<std::uint64_t, rule_count> shown_{};
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting
     return "";
 }
 
-std::string fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence) {
+Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence) {
     std::string key;
     for (const std::string_view field : {rule_info(finding.rule).id, std::string_view(finding.record),
                                          std::string_view(finding.path)}) {
@@ -32,8 +32,12 @@ std::string fingerprint(const Finding& finding, std::uint32_t name_seen_before, 
         key += field;
     }
     key += std::to_string(name_seen_before) + ':' + std::to_string(occurrence);
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH3_64bits(key.data(), key.size())));
+    return XXH3_64bits(key.data(), key.size());
+}
+
+std::string fingerprint_text(Fingerprint fingerprint) {
+    char hex[fingerprint_digits + 1];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fingerprint));
     return hex;
 }
 
@@ -52,10 +56,10 @@ void Report::add(Findings& found, std::uint32_t name_seen_before) {
             continue;
         }
         const std::uint32_t occurrence = occurrences_[{finding.rule, finding.path}]++;
-        ReportedFinding reported{finding,
-                                 finding.source == Source::cells ? setting_.cells_file : setting_.parts_file,
-                                 fingerprint(finding, name_seen_before, occurrence), false};
-        reported.suppressed = baseline_.count(reported.fingerprint) > 0;
+        const Fingerprint print = fingerprint(finding, name_seen_before, occurrence);
+        const ReportedFinding reported{finding,
+                                       finding.source == Source::cells ? setting_.cells_file : setting_.parts_file,
+                                       fingerprint_text(print), baseline_.count(print) > 0};
         if (reported.suppressed) {
             ++outcome.suppressed;
             ++summary_.suppressed;

@@ -46,7 +46,8 @@ public:
     virtual void finish(const Summary& summary) = 0;
 };
 
-using Fingerprints = std::unordered_set<std::string>;
+using Fingerprint = std::uint64_t;
+using Fingerprints = std::unordered_set<Fingerprint>;
 
 struct ReportSetting {
     std::array<bool, rule_count> ignored{};
@@ -60,7 +61,11 @@ std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting
 // The fingerprint of a finding: independent of ids and of the order of
 // records, it tells apart findings of one rule, record and path by their
 // occurrence in records of the same name (`name_seen_before`) and in the record.
-std::string fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence);
+Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence);
+
+// A fingerprint as reports write it: 16 lowercase hexadecimal digits.
+inline constexpr std::size_t fingerprint_digits = 16;
+std::string fingerprint_text(Fingerprint fingerprint);
 
 class Report {
 public:
