@@ -31,8 +31,8 @@ void check_cell(const Cell& cell, Findings& found) {
         found.push_back({Rule::cell_without_pins, Source::cells, cell.name, "", cell_text() + " has no pins"});
         return;
     }
-    Grouping<std::string_view> names;
-    Grouping<Spot> spots;
+    Grouping<std::string_view> names(cell.pins.size());
+    Grouping<Spot> spots(cell.pins.size());
     for (std::size_t at = 0; at < cell.pins.size(); ++at) {
         const CellPin& pin = cell.pins[at];
         const std::size_t position = at + 1;

@@ -16,13 +16,15 @@ struct Repeated {
 template <typename Key>
 class Grouping {
 public:
+    explicit Grouping(std::size_t size) { items_.reserve(size); }
+
     void add(const Key& key, std::size_t position) { items_.emplace_back(key, position); }
 
     // The keys held by two elements or more, in the order they first appear.
     std::vector<Repeated<Key>> repeated() {
         std::vector<Repeated<Key>> found;
-        std::stable_sort(items_.begin(), items_.end(),
-                         [](const Item& a, const Item& b) { return a.first < b.first; });
+        // By key, and by position among equal keys.
+        std::sort(items_.begin(), items_.end());
         for (auto run = items_.begin(); run != items_.end();) {
             const auto end = std::find_if(run, items_.end(), [&](const Item& item) { return item.first != run->first; });
             if (end - run > 1) {

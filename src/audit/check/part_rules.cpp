@@ -9,8 +9,8 @@
 namespace {
 
 void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, Findings& found) {
-    Grouping<std::string_view> names;
-    Grouping<std::int32_t> ordinals;
+    Grouping<std::string_view> names(symbol.pins.size());
+    Grouping<std::int32_t> ordinals(symbol.pins.size());
     for (std::size_t at = 0; at < symbol.pins.size(); ++at) {
         const SymbolPin& pin = symbol.pins[at];
         if (pin.name.value) {
@@ -39,7 +39,7 @@ void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, 
 }  // namespace
 
 void check_part(const Part& part, Findings& found) {
-    Grouping<std::string_view> property_names;
+    Grouping<std::string_view> property_names(part.properties.size());
     for (std::size_t at = 0; at < part.properties.size(); ++at) {
         if (part.properties[at].name.value) {
             property_names.add(*part.properties[at].name.value, at + 1);
