@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 
 #include <cstdint>
 #include <vector>
@@ -187,7 +188,8 @@ std::unique_ptr<FileStream> open_scratch_file() {
 
 Input open_input(const std::string& argument, InputUse use) {
     if (argument != standard_input_argument) {
-        std::FILE* file = _wfopen(wide(argument).c_str(), L"rb");
+        // Nobody may write it while it is read: the diff reads some of it twice.
+        std::FILE* file = _wfsopen(wide(argument).c_str(), L"rb", _SH_DENYWR);
         return Input{file ? std::make_unique<FileStream>(file, true) : nullptr, argument};
     }
     if (use == InputUse::streamed) {

@@ -1,6 +1,7 @@
 #include "audit/diff/diff_command.h"
 
 #include <memory>
+#include <new>
 
 #include "audit/audit_io.h"
 #include "audit/audit_status.h"
@@ -9,6 +10,10 @@
 #include "audit/option_value.h"
 
 namespace {
+
+// The index holds every OLD record's name: names of a megabyte each can
+// exhaust the memory of a 32-bit process.
+const char too_large_message[] = "the documents' record names are too large to index in memory";
 
 // Writes the head, the spooled changes and the end.
 bool write_report(ReportOutput& out, const DiffArguments& arguments, const DocumentDiff& diff,
@@ -91,6 +96,9 @@ int run_diff(const DiffArguments& arguments) {
                                               new_input.name, spool);
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
+        return audit_bad_input;
+    } catch (const std::bad_alloc&) {
+        print_audit_error(too_large_message);
         return audit_bad_input;
     }
     // Closed before the report is put in place, which may be one of them.
