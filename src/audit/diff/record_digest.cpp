@@ -16,11 +16,13 @@ public:
     Digester(const Digester&) = delete;
     Digester& operator=(const Digester&) = delete;
 
+    // Byte by byte: under Wine, appending four bytes is a call of the C
+    // runtime's memcpy.
     void add(std::int32_t number) {
         const auto value = static_cast<std::uint32_t>(number);
-        const char little_endian[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
-                                       static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-        bytes_.append(little_endian, sizeof little_endian);
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes_.push_back(static_cast<char>(value >> shift));
+        }
     }
     void add(const std::string& text) {
         add(static_cast<std::int32_t>(text.size()));
