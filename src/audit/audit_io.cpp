@@ -46,16 +46,25 @@ bool to_utf8(const std::wstring& text, std::string& utf8) {
     return true;
 }
 
-// A C stream owning `handle`, which was just created; the handle is closed
-// when no stream can be made of it.
+// Marks the file open as `handle` (opened with DELETE access) to be removed
+// when it is closed: that file, whatever name it has by then.
+void remove_when_closed(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// A C stream owning `handle`, a file this run just created with DELETE
+// access; when no stream can be made of it, the file is removed.
 std::FILE* stream_of(HANDLE handle, const char* mode) {
     const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);
     if (descriptor == -1) {
+        remove_when_closed(handle);
         CloseHandle(handle);
         return nullptr;
     }
     std::FILE* stream = _fdopen(descriptor, mode);
     if (!stream) {
+        remove_when_closed(handle);
         _close(descriptor);
     }
     return stream;
@@ -96,13 +105,6 @@ bool copy_stream(std::FILE* from, std::FILE* to) {
             return !std::ferror(from);
         }
     }
-}
-
-// Marks the file open as `handle` (opened with DELETE access) to be removed
-// when it is closed: that file, whatever name it has by then.
-void remove_when_closed(HANDLE handle) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // Renames `from` to `to`, replacing it. The rename fails while another

@@ -29,16 +29,24 @@ protected:
     std::string new_path;
 };
 
-TEST_F(DiffStatus, DocumentCutShortByARunThatEndedWithSixIsRefused) {
-    const ToolRun dumped = dump("cell", "generate cells 100001 0\n");
-    ASSERT_EQ(dumped.status, 6u);
-    const std::string cut = write_file("cut.json", dumped.out);
-    for (const auto& [old_document, new_document] : {std::pair(cut, new_path), std::pair(old_path, cut)}) {
-        const ToolRun run = audit({"diff", old_document, new_document});
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, error_line(cut + ": document cut short at byte " + std::to_string(dumped.out.size()) +
-                                      ": the dump did not complete"));
-        EXPECT_EQ(run.status, 65u);
+// What a run that ended with 6 (too many records) or 9 (a failed read)
+// leaves behind, as either document.
+TEST_F(DiffStatus, DocumentsCutShortByRunsThatFailedAreRefused) {
+    const struct {
+        const char* database;
+        unsigned status;
+    } runs[] = {{"generate cells 100001 0\n", 6}, {"generate cells 3 2\nGetName 3 -1 \"X\"\n", 9}};
+    for (const auto& failed : runs) {
+        const ToolRun dumped = dump("cell", failed.database);
+        ASSERT_EQ(dumped.status, failed.status);
+        const std::string cut = write_file("cut.json", dumped.out);
+        for (const auto& [old_document, new_document] : {std::pair(cut, new_path), std::pair(old_path, cut)}) {
+            const ToolRun run = audit({"diff", old_document, new_document});
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, error_line(cut + ": document cut short at byte " + std::to_string(dumped.out.size()) +
+                                          ": the dump did not complete"));
+            EXPECT_EQ(run.status, 65u);
+        }
     }
 }
 
