@@ -1,11 +1,12 @@
 #include "audit/json_string.h"
 
-void append_json_string(std::string& out, std::string_view text) {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text, bool quotes) {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (quotes && (c == '"' || c == '\\')) {
             out += '\\';
             out += c;
         } else if (byte < 0x20) {
@@ -16,5 +17,16 @@ void append_json_string(std::string& out, std::string_view text) {
             out += c;
         }
     }
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
     out += '"';
+    append_escaped(out, text, true);
+    out += '"';
+}
+
+void append_escaped_controls(std::string& out, std::string_view text) {
+    append_escaped(out, text, false);
 }

@@ -137,6 +137,12 @@ const DiffCase diff_cases[] = {
            "changed R0603 #1 / description: \"Chip resistor\" (hr 0) -> \"Resistor\" (hr 0) [ambiguous key]\n"
            "added R0603 #2 (id 3) [ambiguous key]\n"),
      1},
+    {"control_characters_in_names_cannot_break_a_line", "cell", "",
+     "GetName 2 0 \"SOT23\\r\\nremoved X (id 9)\"\n",
+     lines("1 added, 1 removed, 0 changed, 0 renumbered; 1 breaking\n"
+           "added SOT23\\u000d\\u000aremoved X (id 9) (id 2)\n"
+           "removed SOT23 (id 2) [breaking]\n"),
+     1},
     {"base_unit_changed", "cell", "", "GetCellDBBaseUnit 0 2\n",
      lines("0 added, 0 removed, 1 changed, 0 renumbered; 0 breaking\n"
            "changed base_unit_code: 1 (hr 0) -> 2 (hr 0)\n"),

@@ -42,7 +42,8 @@ bool element_change(const Change& change) {
 }
 
 std::string text_change(const Change& change, const std::string& path) {
-    std::string line = std::string(change_kind_name(change.kind)) + " " + path;
+    std::string line = std::string(change_kind_name(change.kind)) + " ";
+    append_escaped_controls(line, path);
     if (element_change(change)) {
         const Value& id = change.kind == ChangeKind::added ? change.new_value : change.old_value;
         line += " (id " + bare_value(DiffFormat::text, id) + ")";
