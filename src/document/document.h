@@ -78,8 +78,8 @@ struct DocumentHead {
 // what() is the one line a command prints, "<file>: <reason> at byte <N>",
 // followed by ": <consequence>" when there is one, e.g.
 // "old.json: document cut short at byte 1234: the dump did not complete".
-// The offset counts bytes from where the reader started (the file's start
-// for a file opened for it).
+// The offset is the byte's position in the file; in a stream that cannot
+// tell its position (a pipe), it counts from where the reader started.
 class DocumentError : public std::runtime_error {
 public:
     DocumentError(const std::string& file, std::uint64_t offset, const std::string& reason,

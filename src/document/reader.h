@@ -1,8 +1,9 @@
 // Reads a complib-dump document from a stream, one record at a time: it
 // never holds more of the document than the record it hands out and one
 // 64 KiB chunk of the file. Every problem with the file is a DocumentError
-// naming it and the byte offset N where the problem shows, counted from
-// where the reader started:
+// naming it and the byte offset N where the problem shows (offsets are
+// positions in the file; in a pipe, they count from where the reader
+// started):
 // - a file that ends before the document does ("document cut short ...:
 //   the dump did not complete"): the file's size;
 // - "count" not the number of records (also "cut short"): the byte after
@@ -14,6 +15,9 @@
 //   after a number), the first byte of true, false or null, or the "{" or
 //   "[" of an object or array where it does not belong;
 // - a member missing at an object's end: that object's "}";
+// - more than the dump writes, a text longer than 1 MiB ("a text longer
+//   than 1048576 bytes") or an array of more than 100000 elements: where
+//   the parser stopped;
 // - data after the document's line end (CR LF, or LF): its first byte;
 // - the other mode: the opening quote of the "mode" value.
 // Whitespace between tokens is JSON's and is accepted.
