@@ -1,5 +1,6 @@
 #include "audit/check/command.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "audit/audit_io.h"
@@ -137,9 +138,12 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
     if (parsed.documents.empty() || parsed.documents.size() > 2) {
         return {std::nullopt, "check takes a cell document, a parts document, or both"};
     }
-    if (parsed.documents.size() == 2 && parsed.documents[0] == standard_input_argument &&
-        parsed.documents[1] == standard_input_argument) {
-        return {std::nullopt, "standard input can be only one of the documents"};
+    std::vector<std::string> inputs = parsed.documents;
+    if (parsed.baseline) {
+        inputs.push_back(*parsed.baseline);
+    }
+    if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
+        return {std::nullopt, "standard input can be only one of the inputs"};
     }
     return {parsed, ""};
 }
