@@ -2,6 +2,8 @@
 // status, its one line, and no report at all.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "audit_test.h"
@@ -181,6 +183,13 @@ TEST_F(DiffStatus, FileNamesOutsideTheAnsiCodePageWork) {
     EXPECT_EQ(run.out, changed_report);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1u);
+
+    const std::string unicode_report = folder_ + "\\\xE5\xA0\xB1\xE5\x91\x8A \xEF\xBD\x81.txt";  // 報告 ａ
+    const ToolRun written =
+        run_program_unicode(audit_path(), {"diff", "--output", unicode_report, old_path, new_path});
+    EXPECT_EQ(written.status, 1u);
+    std::ifstream report(std::filesystem::u8path(unicode_report), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(report), std::istreambuf_iterator<char>()), changed_report);
 }
 
 // Two documents of 100000 records with one change deep inside.
