@@ -1,5 +1,8 @@
 #include "document/reader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -149,7 +152,11 @@ private:
         if (ec) {
             refuse(begin, used, end, ec);
         }
-        previous_byte_ = end[-1];
+        for (const char* p = end - std::min<std::ptrdiff_t>(end - begin, 3); p != end; ++p) {
+            last_bytes_[0] = last_bytes_[1];
+            last_bytes_[1] = last_bytes_[2];
+            last_bytes_[2] = *p;
+        }
         begin_ = static_cast<std::size_t>(end - chunk_.data());
         return true;
     }
@@ -169,11 +176,27 @@ private:
         if (ec == boost::json::error::key_too_large) {
             fail(offset, "unexpected member");
         }
+        if (used == 0) {
+            // A sequence begun before the piece fails at the piece's first
+            // byte: the offset is the sequence's first byte.
+            for (std::size_t back = 1; back <= last_bytes_.size(); ++back) {
+                const char* const first = last_bytes_.data() + last_bytes_.size() - back;
+                const unsigned char byte = static_cast<unsigned char>(*first);
+                if (byte >= 0xC0) {
+                    boost::json::detail::utf8_sequence sequence;
+                    sequence.save(first, back);
+                    if (!sequence.complete()) {
+                        fail(offset - back, "not UTF-8");
+                    }
+                }
+                if (byte < 0x80 || byte >= 0xC0) {
+                    break;
+                }
+            }
+        }
         const char* const at = begin + used;
         const bool invalid_here = at != end && (*at & 0x80) != 0 && !begins_utf8_character(at, end);
-        // A sequence cut by the piece's start fails at the piece's first byte.
-        const bool invalid_before = used == 0 && (previous_byte_ & 0x80) != 0;
-        fail(offset, invalid_here || invalid_before ? "not UTF-8" : "not JSON");
+        fail(offset, invalid_here ? "not UTF-8" : "not JSON");
     }
 
     const std::string& shape_reason() const { return parser_->handler().reason(); }
@@ -184,7 +207,7 @@ private:
     std::uint64_t chunk_offset_;  // of chunk_[0] in the file
     std::size_t begin_ = 0;       // the first byte not yet fed
     std::size_t end_ = 0;
-    char previous_byte_ = 0;
+    std::array<char, 3> last_bytes_{};  // the last bytes fed, the latest last
     std::unique_ptr<ShapeParser> parser_;
 };
 

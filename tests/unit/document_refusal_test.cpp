@@ -205,6 +205,22 @@ TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
     }
 }
 
+TEST_F(ReaderTest, FindsASequenceThatIsNotUtf8AcrossTheReadersChunks) {
+    // The reader reads 64 KiB at a time: these bytes stand at the end of
+    // the first chunk and the start of the second.
+    const std::size_t chunk = 64 * 1024;
+    const std::size_t name = at(cell_document, "R0603");
+    const auto with_name_ending = [&](const std::string& bytes) {
+        return replaced(cell_document, "R0603", std::string(chunk - 1 - name, 'a') + bytes);
+    };
+    EXPECT_EQ(refusal(with_name_ending("\xC3")), refused("not UTF-8", chunk - 1));
+    EXPECT_EQ(refusal(with_name_ending("\xE2\x82x")), refused("not UTF-8", chunk - 1));
+    EXPECT_EQ(refusal(with_name_ending("\xF0\x9F\x98")), refused("not UTF-8", chunk - 1));
+    const std::string whole = replaced(cell_document, "R0603", std::string(chunk - 2 - name, 'a') + "\xC3\xA9\x01");
+    EXPECT_EQ(refusal(whole), refused("not JSON", chunk));
+    EXPECT_EQ(refusal(replaced(whole, "\x01", "")), "");
+}
+
 TEST_F(ReaderTest, ADocumentThatEndsAnywhereIsCutShortAtItsEnd) {
     for (const std::string& document : {cell_document, parts_document}) {
         for (std::size_t size = 0; size < document.size(); ++size) {
