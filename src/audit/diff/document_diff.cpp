@@ -69,8 +69,16 @@ DocumentDiff::DocumentDiff(std::FILE* old_file, const std::string& old_name, std
 }
 
 bool DocumentDiff::record_ambiguous(const std::string& name) const {
-    const auto found = names_.find(name);
-    return found != names_.end() && (found->second.in_old > 1 || found->second.in_new > 1);
+    const std::optional<std::uint32_t> number = names_.find(name);
+    return number && (entries_[*number].in_old > 1 || entries_[*number].in_new > 1);
+}
+
+std::uint32_t DocumentDiff::number_of(const std::string& name) {
+    const std::uint32_t number = names_.add(name);
+    if (number == entries_.size()) {
+        entries_.emplace_back();
+    }
+    return number;
 }
 
 template <typename Record>
@@ -79,9 +87,10 @@ void DocumentDiff::run(std::FILE* old_file, const std::string& old_name,
     Record record;
     while (old_reader->next(record)) {
         const auto at = static_cast<std::uint32_t>(old_records_.size());
-        auto& [name, entry] = *names_.try_emplace(record.name).first;
+        const std::uint32_t name = number_of(record.name);
+        NameEntry& entry = entries_[name];
         old_records_.push_back(
-            OldRecord{old_reader->record_begin(), record_digest(record), &name, none, ++entry.in_old, record.id, false});
+            OldRecord{old_reader->record_begin(), record_digest(record), name, none, ++entry.in_old, record.id});
         if (entry.last_old == none) {
             entry.next_match = at;
         } else {
@@ -90,25 +99,28 @@ void DocumentDiff::run(std::FILE* old_file, const std::string& old_name,
         entry.last_old = at;
     }
     old_reader.reset();
+    old_matched_.assign(old_records_.size(), false);
     CountingSink counting(sink_, counts_);
     while (new_reader.next(record)) {
-        NameEntry& entry = names_[record.name];
+        NameEntry& entry = entries_[number_of(record.name)];
         const std::uint32_t occurrence = ++entry.in_new;
         if (entry.next_match == none) {
             counting.add(record_added(record.name, occurrence, record.id));
             continue;
         }
-        OldRecord& old = old_records_[entry.next_match];
+        const std::uint32_t matched = entry.next_match;
+        const OldRecord& old = old_records_[matched];
         entry.next_match = old.next_of_name;
-        old.matched = true;
+        old_matched_[matched] = true;
         if (old.digest != record_digest(record)) {
             const Record old_record = read_record_at(old_file, old_name, old.offset, &record);
             compare_records(old_record, record, occurrence, counting);
         }
     }
-    for (const OldRecord& old : old_records_) {
-        if (!old.matched) {
-            counting.add(record_removed(*old.name, old.occurrence, old.id));
+    for (std::size_t at = 0; at < old_records_.size(); ++at) {
+        if (!old_matched_[at]) {
+            const OldRecord& old = old_records_[at];
+            counting.add(record_removed(std::string(names_.name(old.name)), old.occurrence, old.id));
         }
     }
 }

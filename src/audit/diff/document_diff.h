@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "audit/diff/change.h"
 #include "audit/diff/diff_report.h"
+#include "audit/diff/name_table.h"
 #include "audit/diff/record_digest.h"
 #include "document/document.h"
 #include "document/reader.h"
@@ -36,6 +36,7 @@ public:
 private:
     static constexpr std::uint32_t none = 0xffffffff;
 
+    // What is known of a name, by its number in names_.
     struct NameEntry {
         std::uint32_t in_old = 0;
         std::uint32_t in_new = 0;
@@ -45,12 +46,14 @@ private:
     struct OldRecord {
         std::uint64_t offset;
         RecordDigest digest;
-        const std::string* name;
+        std::uint32_t name;
         std::uint32_t next_of_name;
         std::uint32_t occurrence;
         std::int32_t id;
-        bool matched;
     };
+
+    // The name's number, with an entry for it.
+    std::uint32_t number_of(const std::string& name);
 
     template <typename Record>
     void run(std::FILE* old_file, const std::string& old_name, std::unique_ptr<DocumentReader>& old_reader,
@@ -59,6 +62,8 @@ private:
     ChangeSink& sink_;
     DocumentMode mode_ = DocumentMode::cell;
     DiffCounts counts_;
-    std::unordered_map<std::string, NameEntry> names_;
+    NameTable names_;
+    std::vector<NameEntry> entries_;
     std::vector<OldRecord> old_records_;
+    std::vector<bool> old_matched_;
 };

@@ -1,0 +1,31 @@
+// The names of a document's records, each once, numbered from 0 in the
+// order they came: their bytes back to back, and an open-addressing table
+// of their numbers. A name costs a few bytes beyond its text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class NameTable {
+public:
+    NameTable() : starts_{0}, slots_(16, 0) {}
+
+    // The number of `name`, which it is given when it is new.
+    std::uint32_t add(std::string_view name);
+    std::optional<std::uint32_t> find(std::string_view name) const;
+    std::string_view name(std::uint32_t number) const {
+        return std::string_view(text_).substr(starts_[number], starts_[number + 1] - starts_[number]);
+    }
+
+private:
+    // The slot that holds `name`, or the free slot where it would go.
+    std::size_t slot_of(std::string_view name) const;
+    void grow();
+
+    std::string text_;
+    std::vector<std::uint32_t> starts_;  // of each name in text_, and the end of the last
+    std::vector<std::uint32_t> slots_;   // a name's number + 1, 0 for a free slot
+};
