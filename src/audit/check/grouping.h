@@ -3,8 +3,23 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// A name with its hash: sorting names compares numbers, and the bytes only
+// of names whose hashes are equal.
+struct HashedName {
+    explicit HashedName(std::string_view name);
+    std::uint64_t hash;
+    std::string_view text;  // a view of the caller's text
+
+    bool operator<(const HashedName& other) const {
+        return hash != other.hash ? hash < other.hash : text < other.text;
+    }
+    bool operator!=(const HashedName& other) const { return hash != other.hash || text != other.text; }
+};
 
 template <typename Key>
 struct Repeated {
