@@ -5,6 +5,9 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+namespace {
+
+// Why a rule does not run with these documents and ignored rules; empty when it runs.
 std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting& setting) {
     if (setting.ignored[static_cast<std::size_t>(rule.rule)]) {
         return "ignored";
@@ -23,6 +26,8 @@ std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting
     }
     return "";
 }
+
+}  // namespace
 
 Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence) {
     std::string key;

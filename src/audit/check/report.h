@@ -55,9 +55,6 @@ struct ReportSetting {
     std::string parts_file;  // empty without a parts document
 };
 
-// Why a rule does not run with these documents and ignored rules; empty when it runs.
-std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting& setting);
-
 // The fingerprint of a finding: independent of ids and of the order of
 // records, it tells apart findings of one rule, record and path by their
 // occurrence in records of the same name (`name_seen_before`) and in the record.
