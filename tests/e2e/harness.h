@@ -45,7 +45,7 @@ protected:
                 const std::vector<std::pair<std::string, std::string>>& environment = {},
                 const std::string& tool_variant = "full");
 
-    // Runs any program so, from `working_folder` (the test's own when empty).
+    // Runs any program so, from `working_folder` (the test program's own current folder when empty).
     ToolRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& working_folder = "",
                         const std::vector<std::pair<std::string, std::string>>& environment = {});
