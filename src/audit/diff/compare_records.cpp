@@ -209,12 +209,10 @@ void compare_symbol_pins(const Place& place, const std::string& path, bool ambig
 
 void compare_symbols(const Place& place, const std::string& path, bool ambiguous, const Symbol& old_symbol,
                      const Symbol& new_symbol) {
-    {
-        ElementDiff diff(place, path, ambiguous);
-        diff.id("id", old_symbol.id, new_symbol.id);
-        diff.member("name", getter_value(old_symbol.name), getter_value(new_symbol.name), Class::breaking);
-        diff.finish();
-    }
+    ElementDiff diff(place, path, ambiguous);
+    diff.id("id", old_symbol.id, new_symbol.id);
+    diff.member("name", getter_value(old_symbol.name), getter_value(new_symbol.name), Class::breaking);
+    diff.finish();
     compare_lists(place, path, ambiguous, "pin", old_symbol.pins, new_symbol.pins, Class::breaking,
                   [&](const std::string& pin_path, bool pin_ambiguous, const SymbolPin& old_pin,
                       const SymbolPin& new_pin) {
@@ -234,13 +232,11 @@ void compare_heads(const DocumentHead& old_head, const DocumentHead& new_head, C
 
 void compare_cells(const Cell& old_cell, const Cell& new_cell, std::uint32_t occurrence, ChangeSink& sink) {
     const Place place{sink, new_cell.name, occurrence};
-    {
-        ElementDiff diff(place, "", false);
-        diff.id("id", old_cell.id, new_cell.id);
-        diff.member("description", getter_value(old_cell.description), getter_value(new_cell.description),
-                    Class::not_breaking);
-        diff.finish();
-    }
+    ElementDiff diff(place, "", false);
+    diff.id("id", old_cell.id, new_cell.id);
+    diff.member("description", getter_value(old_cell.description), getter_value(new_cell.description),
+                Class::not_breaking);
+    diff.finish();
     compare_lists(place, "", false, "pin", old_cell.pins, new_cell.pins, Class::breaking,
                   [&](const std::string& path, bool ambiguous, const CellPin& old_pin, const CellPin& new_pin) {
                       compare_cell_pins(place, path, ambiguous, old_pin, new_pin);
@@ -249,19 +245,17 @@ void compare_cells(const Cell& old_cell, const Cell& new_cell, std::uint32_t occ
 
 void compare_parts(const Part& old_part, const Part& new_part, std::uint32_t occurrence, ChangeSink& sink) {
     const Place place{sink, new_part.name, occurrence};
-    {
-        ElementDiff diff(place, "", false);
-        diff.id("id", old_part.id, new_part.id);
-        diff.member("part_name", getter_value(old_part.part_name), getter_value(new_part.part_name),
-                    Class::not_breaking);
-        diff.member("part_label", getter_value(old_part.part_label), getter_value(new_part.part_label),
-                    Class::not_breaking);
-        diff.member("top_cell_name", getter_value(old_part.top_cell_name), getter_value(new_part.top_cell_name),
-                    Class::breaking);
-        diff.member("bottom_cell_name", getter_value(old_part.bottom_cell_name),
-                    getter_value(new_part.bottom_cell_name), Class::breaking);
-        diff.finish();
-    }
+    ElementDiff diff(place, "", false);
+    diff.id("id", old_part.id, new_part.id);
+    diff.member("part_name", getter_value(old_part.part_name), getter_value(new_part.part_name),
+                Class::not_breaking);
+    diff.member("part_label", getter_value(old_part.part_label), getter_value(new_part.part_label),
+                Class::not_breaking);
+    diff.member("top_cell_name", getter_value(old_part.top_cell_name), getter_value(new_part.top_cell_name),
+                Class::breaking);
+    diff.member("bottom_cell_name", getter_value(old_part.bottom_cell_name),
+                getter_value(new_part.bottom_cell_name), Class::breaking);
+    diff.finish();
     compare_lists(place, "", false, "property", old_part.properties, new_part.properties, Class::not_breaking,
                   [&](const std::string& path, bool ambiguous, const Property& old_property,
                       const Property& new_property) {
