@@ -153,6 +153,10 @@ void print_audit_error(const std::string& line) {
     std::fflush(stderr);
 }
 
+std::string audit_usage_line(const std::string& syntax) {
+    return "usage: complib-audit " + syntax;
+}
+
 std::string cannot_open_message(const std::string& name) {
     return name + ": cannot be opened";
 }

@@ -23,6 +23,9 @@ bool audit_arguments(std::vector<std::string>& arguments, std::string& problem);
 // Writes "complib-audit: <line>" and CR LF to standard error.
 void print_audit_error(const std::string& line);
 
+// "usage: complib-audit <syntax>", the syntax of one command or of all.
+std::string audit_usage_line(const std::string& syntax);
+
 // The lines for an input that cannot be opened (status 66) and for a report
 // that could not be written (status 74); `output` absent is standard output.
 std::string cannot_open_message(const std::string& name);

@@ -1,5 +1,5 @@
 // complib-audit: audits complib-dump documents. `diff` tells what changed
-// between two releases of a library.
+// between two releases of a library, `check` whether a library is sound.
 #include <windows.h>
 
 #include <string>
@@ -13,10 +13,11 @@
 
 namespace {
 
-const char usage[] = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
+const char diff_syntax[] = "diff [--format text|json] [--output FILE] OLD.json NEW.json";
 
-int refuse(const std::string& problem) {
-    print_audit_error(problem.empty() ? std::string(usage) : problem + "; " + usage);
+// The usage of one command, or of both.
+int refuse(const std::string& problem, const std::string& usage) {
+    print_audit_error(problem.empty() ? usage : problem + "; " + usage);
     return audit_usage;
 }
 
@@ -30,16 +31,18 @@ int main() {
     std::vector<std::string> arguments;
     std::string problem;
     if (!audit_arguments(arguments, problem)) {
-        return refuse(problem);
+        return refuse(problem, audit_usage_line(std::string(diff_syntax) + " | " + check_syntax));
     }
     const std::string command = arguments.empty() ? std::string() : arguments.front();
     const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
     if (command == "diff") {
         const ParsedDiffArguments parsed = parse_diff_arguments(rest);
-        return parsed.arguments ? run_diff(*parsed.arguments) : refuse(parsed.problem);
+        return parsed.arguments ? run_diff(*parsed.arguments)
+                                : refuse(parsed.problem, audit_usage_line(diff_syntax));
     }
     if (command == "check") {
         return check_command(rest);
     }
-    return refuse(command.empty() ? std::string() : "unknown command " + command);
+    return refuse(command.empty() ? std::string() : "unknown command " + command,
+                  audit_usage_line(std::string(diff_syntax) + " | " + check_syntax));
 }

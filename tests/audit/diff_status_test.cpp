@@ -103,12 +103,15 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
     const std::string usage = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
+    const std::string both = usage +
+                             " | check [--format text|json|junit] [--output FILE] [--baseline FILE] "
+                             "[--ignore RULE]... CELLS.json [PARTS.json]";
     const struct {
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        {{}, usage},
-        {{"merge", old_path, new_path}, "unknown command merge; " + usage},
+        {{}, both},
+        {{"merge", old_path, new_path}, "unknown command merge; " + both},
         {{"diff", old_path}, "diff takes two documents, OLD and NEW; " + usage},
         {{"diff", old_path, new_path, new_path}, "diff takes two documents, OLD and NEW; " + usage},
         {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text or json); " + usage},

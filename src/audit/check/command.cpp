@@ -10,11 +10,12 @@
 #include "audit/option_value.h"
 #include "document/reader.h"
 
+const char check_syntax[] =
+    "check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
+    "CELLS.json [PARTS.json]";
+
 namespace {
 
-const char usage[] =
-    "usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
-    "CELLS.json [PARTS.json]";
 
 // Hands the report to its output in blocks.
 class OutputSink : public ReportSink {
@@ -175,7 +176,7 @@ int run_check(const CheckArguments& arguments) {
 int check_command(const std::vector<std::string>& arguments) {
     const ParsedCheckArguments parsed = parse_check_arguments(arguments);
     if (!parsed.arguments) {
-        print_audit_error(parsed.problem + "; " + usage);
+        print_audit_error(parsed.problem + "; " + audit_usage_line(check_syntax));
         return audit_usage;
     }
     return run_check(*parsed.arguments);

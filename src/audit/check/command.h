@@ -28,5 +28,8 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
 // The documents' findings as the report of `arguments` says, and the exit status.
 int run_check(const CheckArguments& arguments);
 
+// The command's line in the usage: "check [--format ...] CELLS.json [PARTS.json]".
+extern const char check_syntax[];
+
 // complib-audit check, from the arguments after "check" to the exit status.
 int check_command(const std::vector<std::string>& arguments);
