@@ -55,11 +55,86 @@ const char* find_byte(const char* begin, const char* end, char byte) {
     return p;
 }
 
+// Where `word` begins if it ends at `end` (not before `begin`), else null;
+// null for a null `end`.
+template <std::size_t N>
+const char* before(const char* begin, const char* end, const char (&word)[N]) {
+    constexpr std::ptrdiff_t size = N - 1;
+    if (end == nullptr || end - begin < size) {
+        return nullptr;
+    }
+    for (std::ptrdiff_t i = 0; i < size; ++i) {
+        if (end[i - size] != word[i]) {
+            return nullptr;
+        }
+    }
+    return end - size;
+}
+
+// Where a run of at least one digit or minus (and comma, with `commas`)
+// that ends at `end` begins, else null.
+const char* before_numbers(const char* begin, const char* end, bool commas) {
+    if (end == nullptr) {
+        return nullptr;
+    }
+    const char* p = end;
+    while (p != begin && ((p[-1] >= '0' && p[-1] <= '9') || p[-1] == '-' || (commas && p[-1] == ','))) {
+        --p;
+    }
+    return p != end ? p : nullptr;
+}
+
+// Where the opening quote of a text of at most 64 bytes without escapes
+// whose closing quote is at `end` is, else null.
+const char* before_text(const char* begin, const char* end) {
+    if (end == nullptr) {
+        return nullptr;
+    }
+    for (const char* p = end; p != begin && end - p <= 64;) {
+        --p;
+        if (*p == '\\') {
+            return nullptr;
+        }
+        if (*p == '"') {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the "]" at `close`, with the bytes before it from `begin` on, ends
+// one of a record's inner arrays as the dump writes it: a pin's
+// `"xy_raw":[x,y]`, a symbol's pins ending `"ordinal":n}]` or a part's
+// properties ending `"value":"text"}}]` or `"value":null}}]`. Such a "]" is
+// outside every text: the quote after the member's name has no backslash
+// before it, so either it ends the name, or the name stands unquoted, which
+// the parser refuses before the "]". And, unless the parser has refused the
+// record by then, it ends no record's last array (the elements of "pins" and
+// "symbols" end otherwise), so the next piece would end at a "]" again: the
+// parser may go on past this one with nothing it reports changed.
+bool ends_inner_array(const char* begin, const char* close) {
+    if (before(begin, before_numbers(begin, close, true), "\"xy_raw\":[") != nullptr) {
+        return true;
+    }
+    if (before(begin, before_numbers(begin, before(begin, close, "}"), false), "\"ordinal\":") != nullptr) {
+        return true;
+    }
+    const char* const getter_end = before(begin, close, "}}");
+    if (before(begin, before(begin, getter_end, "null"), "\"value\":") != nullptr) {
+        return true;
+    }
+    const char* const text = before_text(begin, before(begin, getter_end, "\""));
+    return text != nullptr && before(begin, text + 1, "\"value\":\"") != nullptr;
+}
+
 // The end of the next piece: just after the first of `cuts` in [begin, end),
-// or `end`.
+// or `end`; within a record, not at the end of an inner array.
 const char* piece_end(const char* begin, const char* end, const char* cuts) {
     if (cuts[1] == '\0') {
-        const char* const found = find_byte(begin, end, cuts[0]);
+        const char* found = find_byte(begin, end, cuts[0]);
+        while (cuts[0] == ']' && found != end && ends_inner_array(begin, found)) {
+            found = find_byte(found + 1, end, cuts[0]);
+        }
         return found != end ? found + 1 : end;
     }
     for (const char* p = begin; p != end; ++p) {

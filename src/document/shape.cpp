@@ -255,6 +255,9 @@ void ShapeHandler::begin_record() {
         part_.top_cell_name = Getter();
         part_.bottom_cell_name = Getter();
         part_.properties.clear();
+        for (Symbol& symbol : part_.symbols) {
+            spare_pins_.push_back(std::move(symbol.pins));
+        }
         part_.symbols.clear();
     }
 }
@@ -287,6 +290,12 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
     case Shape::symbols:
         ++frame.items;
         part_.symbols.emplace_back();
+        if (!spare_pins_.empty()) {
+            std::vector<SymbolPin>& pins = part_.symbols.back().pins;
+            pins = std::move(spare_pins_.back());
+            pins.clear();
+            spare_pins_.pop_back();
+        }
         return push(Shape::symbol, ec);
     case Shape::symbol_pins:
         ++frame.items;

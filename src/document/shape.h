@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/json/basic_parser.hpp>
 
@@ -131,6 +132,9 @@ private:
     DocumentHead head_;
     Cell cell_;
     Part part_;
+    // The symbols' pin lists of the records before, emptied, kept for their
+    // memory: a part's symbols reuse them instead of growing new ones.
+    std::vector<std::vector<SymbolPin>> spare_pins_;
     Getter* getter_ = nullptr;      // the getter member being read
     std::string* string_ = nullptr;  // where the string being read goes
     std::string mode_;
