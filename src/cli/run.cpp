@@ -94,8 +94,8 @@ FileHandle open_pinned_library(const NativeLibrary& library, const char* directo
     if (!read_pinned_digest(nullptr, library, pinned_digest)) {
         return FileHandle(INVALID_HANDLE_VALUE);
     }
-    LibraryLocation location;
-    return open_library_file(compose_library_path(directory, library), location);
+    std::string full;
+    return open_library_file(compose_library_path(directory, library), full);
 }
 
 // From the bound exports to the end of the walk. The enumerator and the

@@ -9,6 +9,20 @@ void FileHandle::reset() noexcept {
     }
 }
 
+bool operator==(const FileIdentity& first, const FileIdentity& second) {
+    return first.volume_serial == second.volume_serial && first.index_high == second.index_high &&
+           first.index_low == second.index_low;
+}
+
+bool identify_file(HANDLE file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) {
+        return false;
+    }
+    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
 namespace {
 
 bool is_separator(char byte) {
@@ -63,31 +77,12 @@ bool resolve_path(const std::string& path, std::string& full, std::size_t& name_
     return true;
 }
 
-namespace {
-
-bool locate_library(const std::string& path, LibraryLocation& location) {
+FileHandle open_library_file(const std::string& path, std::string& full) {
     std::size_t name_at = 0;
-    if (!resolve_path(path, location.file, name_at) || name_at == location.file.size()) {
-        return false;
-    }
-    // The folder without the separator before the file name, but a drive's
-    // root keeps it. Only that one byte is looked at: in a double-byte code
-    // page a backslash byte can be the second half of a character.
-    std::size_t folder_length = name_at;
-    if (folder_length > 1 && location.file[folder_length - 2] != ':') {
-        --folder_length;
-    }
-    location.folder.assign(location.file, 0, folder_length);
-    return true;
-}
-
-}  // namespace
-
-FileHandle open_library_file(const std::string& path, LibraryLocation& location) {
-    if (!locate_library(path, location)) {
+    if (!resolve_path(path, full, name_at) || name_at == full.size()) {
         return FileHandle(INVALID_HANDLE_VALUE);
     }
-    return FileHandle(CreateFileA(location.file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    return FileHandle(CreateFileA(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                                   nullptr));
 }

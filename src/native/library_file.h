@@ -24,12 +24,18 @@ private:
     HANDLE handle_;
 };
 
-// Where the library is: its absolute path, and the folder that path names it
-// in, which goes on the DLL search path.
-struct LibraryLocation {
-    std::string file;
-    std::string folder;
+// What tells one file from another while both exist: the volume and the
+// file's index on it.
+struct FileIdentity {
+    DWORD volume_serial = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
 };
+
+bool operator==(const FileIdentity& first, const FileIdentity& second);
+
+// The identity of the open file. False when the system cannot tell it.
+bool identify_file(HANDLE file, FileIdentity& identity);
 
 // The library's path in the folder as the caller names it: the folder, a
 // backslash and the file name, but no backslash after a bare drive ("D:"
@@ -41,10 +47,9 @@ std::string compose_library_path(const std::string& folder, const NativeLibrary&
 // directory, and where its last part starts. False when it cannot be resolved.
 bool resolve_path(const std::string& path, std::string& full, std::size_t& name_at);
 
-// Resolves `path` against the current directory once, so that the digest
-// check, the search path and the load all name the same file, and opens that
-// file for reading. While the handle is held, others may read the file but
-// not write, rename or delete it. Invalid when the path cannot be resolved
-// or the file cannot be opened so, e.g. when another process has it open for
-// writing.
-FileHandle open_library_file(const std::string& path, LibraryLocation& location);
+// Resolves `path` against the current directory once, into `full`, and
+// opens that file for reading. While the handle is held, others may read the
+// file but not write, rename or delete it. Invalid when the path cannot be
+// resolved, names no file but a folder, or the file cannot be opened so,
+// e.g. when another process has it open for writing.
+FileHandle open_library_file(const std::string& path, std::string& full);

@@ -15,18 +15,9 @@ bool starts_with(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
-bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
-    return GetFileInformationByHandle(file, &info) != FALSE;
-}
-
-bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
 // The file the loader mapped for the module, identified by opening the path
 // it reports.
-bool identify_module_file(HMODULE module, BY_HANDLE_FILE_INFORMATION& info) {
+bool identify_module_file(HMODULE module, FileIdentity& identity) {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
@@ -44,7 +35,7 @@ bool identify_module_file(HMODULE module, BY_HANDLE_FILE_INFORMATION& info) {
     const FileHandle file(CreateFileW(path.data(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file && identify(file.get(), info);
+    return file && identify_file(file.get(), identity);
 }
 
 }  // namespace
@@ -95,8 +86,8 @@ std::wstring folder_of(const std::wstring& file) {
 
 LibraryLoad load_held_library(HANDLE file, ModuleGuard& module) {
     std::wstring path;
-    BY_HANDLE_FILE_INFORMATION held{};
-    if (!final_path_of(file, path) || !identify(file, held)) {
+    FileIdentity held;
+    if (!final_path_of(file, path) || !identify_file(file, held)) {
         return LibraryLoad::failed;
     }
     add_dll_folder(folder_of(path).c_str());
@@ -104,8 +95,8 @@ LibraryLoad load_held_library(HANDLE file, ModuleGuard& module) {
     if (!module) {
         return LibraryLoad::failed;
     }
-    BY_HANDLE_FILE_INFORMATION loaded{};
-    if (!identify_module_file(module.get(), loaded) || !same_file(held, loaded)) {
+    FileIdentity loaded;
+    if (!identify_module_file(module.get(), loaded) || !(loaded == held)) {
         module.reset();
         return LibraryLoad::not_the_held_file;
     }

@@ -88,11 +88,11 @@ void read_and_examine(HANDLE file, const NativeLibrary& library, LibraryReport& 
 LibraryReport examine_library(const std::string& folder, const NativeLibrary& library) {
     LibraryReport report;
     report.path = compose_library_path(folder, library);
-    LibraryLocation location;
-    const FileHandle file = open_library_file(report.path, location);
+    std::string full;
+    const FileHandle file = open_library_file(report.path, full);
     const DWORD open_error = GetLastError();
-    if (!location.file.empty()) {
-        report.path = location.file;
+    if (!full.empty()) {
+        report.path = full;
     }
     if (!file) {
         report.problem = open_problem(open_error);

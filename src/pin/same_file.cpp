@@ -1,7 +1,5 @@
 #include "pin/same_file.h"
 
-#include "native/library_file.h"
-
 namespace {
 
 // The text in UTF-16, from the ANSI code page; empty when it does not convert.
@@ -34,20 +32,6 @@ bool identify_path(const std::string& path, FileIdentity& identity) {
 }
 
 }  // namespace
-
-bool operator==(const FileIdentity& first, const FileIdentity& second) {
-    return first.volume_serial == second.volume_serial && first.index_high == second.index_high &&
-           first.index_low == second.index_low;
-}
-
-bool identify_file(HANDLE file, FileIdentity& identity) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) {
-        return false;
-    }
-    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
-}
 
 std::string full_path(const std::string& path) {
     std::string full;

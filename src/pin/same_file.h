@@ -5,18 +5,7 @@
 
 #include <string>
 
-// What tells one file from another while both exist: the volume and the
-// file's index on it.
-struct FileIdentity {
-    DWORD volume_serial = 0;
-    DWORD index_high = 0;
-    DWORD index_low = 0;
-};
-
-bool operator==(const FileIdentity& first, const FileIdentity& second);
-
-// The identity of the open file. False when the system cannot tell it.
-bool identify_file(HANDLE file, FileIdentity& identity);
+#include "native/library_file.h"
 
 // The absolute form of `path`, or `path` as given when it cannot be resolved
 // (opening it then says why).

@@ -26,8 +26,8 @@ std::string write_patterned_file(size_t size) {
 }
 
 bool verify_file(const std::string& path, const char* expected_hex) {
-    LibraryLocation location;
-    const FileHandle file = open_library_file(path, location);
+    std::string full;
+    const FileHandle file = open_library_file(path, full);
     return file && verify_library_digest(file.get(), expected_hex);
 }
 
