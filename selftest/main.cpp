@@ -15,7 +15,7 @@
 #include "case_run.h"
 #include "cases.h"
 #include "files.h"
-#include "system/dll_search.h"
+#include "system/unattended.h"
 
 namespace {
 
@@ -27,9 +27,8 @@ int give_up(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char**) {
-    // No message box may wait for an unattended caller, nor for its children.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    restrict_dll_search();
+    // Its children, the programs under test, inherit the error mode.
+    start_unattended();
     if (argc != 1) {
         std::fprintf(stderr, "selftest: usage: selftest.exe (it takes no arguments)\n");
         return 64;

@@ -9,7 +9,7 @@
 #include "audit/audit_status.h"
 #include "audit/check/command.h"
 #include "audit/diff/diff_command.h"
-#include "system/dll_search.h"
+#include "system/unattended.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ int refuse(const std::string& problem, const std::string& usage) {
 }  // namespace
 
 int main() {
-    // No message box may wait for an unattended caller.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    restrict_dll_search();
+    start_unattended();
     set_binary_streams();
     std::vector<std::string> arguments;
     std::string problem;

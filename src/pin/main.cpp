@@ -9,12 +9,10 @@
 #include "pin/commands.h"
 #include "pin/pin_status.h"
 #include "system/command_line.h"
-#include "system/dll_search.h"
+#include "system/unattended.h"
 
 int main(int argc, char** argv) {
-    // No message box may wait for an unattended caller.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    restrict_dll_search();
+    start_unattended();
     // A path the ANSI code page cannot hold would reach argv as a look-alike.
     if (const int position = first_inexact_argument()) {
         std::fprintf(stderr, "complib-pin: %s\n", inexact_argument_message(position).c_str());
