@@ -67,6 +67,12 @@ struct Part {
     std::vector<Symbol> symbols;
 };
 
+// What a record is known by, for a caller that needs no more of it.
+struct RecordKey {
+    std::int32_t id = 0;
+    std::string name;
+};
+
 struct DocumentHead {
     DocumentMode mode = DocumentMode::cell;
     // Cell documents only.

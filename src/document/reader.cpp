@@ -4,10 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
 #include <boost/json/detail/utf8.hpp>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "document/shape.h"
 
@@ -156,19 +160,58 @@ bool begins_utf8_character(const char* p, const char* end) {
 const char* const cut_short_reason = "document cut short";
 const char* const cut_short_consequence = "the dump did not complete";
 
+struct HashStateDeleter {
+    void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+};
+
+// A record's bytes come in one or more pieces: the first ends with its "{",
+// the last with its "}".
+class RecordHash {
+public:
+    RecordHash() : state_(XXH3_createState()) {
+        if (!state_) {
+            throw std::bad_alloc();
+        }
+    }
+
+    void begin(const char* open_brace) {
+        XXH3_128bits_reset(state_.get());
+        add(open_brace, open_brace + 1);
+    }
+    void add(const char* begin, const char* end) {
+        XXH3_128bits_update(state_.get(), begin, static_cast<std::size_t>(end - begin));
+    }
+    RecordDigest digest() const {
+        const XXH128_hash_t hash = XXH3_128bits_digest(state_.get());
+        return RecordDigest{hash.low64, hash.high64};
+    }
+
+private:
+    std::unique_ptr<XXH3_state_t, HashStateDeleter> state_;
+};
+
 // One parse of a file: its chunks, cut into the pieces the handler asks for
 // and fed to the parser.
 class Parse {
 public:
     Parse(std::FILE* file, std::string name, std::optional<DocumentMode> record_alone,
-          std::uint64_t start)
+          std::uint64_t start, RecordDigests digests = RecordDigests::skipped)
         : file_(file),
           name_(std::move(name)),
           chunk_(chunk_size),
           chunk_offset_(start),
-          parser_(make_shape_parser(record_alone)) {}
+          parser_(make_shape_parser(record_alone)) {
+        if (digests == RecordDigests::taken) {
+            hash_.emplace();
+        }
+    }
 
     ShapeHandler& shape() { return parser_->handler(); }
+    const RecordDigest& record_digest() const { return digest_; }
+    std::FILE* file() const { return file_; }
+    const std::string& name() const { return name_; }
+    // Where the file stands after the bytes read so far.
+    std::uint64_t read_end() const { return chunk_offset_ + end_; }
 
     [[noreturn]] void fail(std::uint64_t offset, const std::string& reason,
                            const std::string& consequence = std::string()) const {
@@ -222,10 +265,14 @@ private:
         const char* const end = piece_end(begin, chunk_.data() + end_, shape().cut_bytes());
         const std::uint64_t offset = chunk_offset_ + begin_;
         shape().piece(offset, offset + static_cast<std::uint64_t>(end - begin));
+        const bool in_record = shape().record_open();
         boost::json::error_code ec;
         const std::size_t used = feed_shape_parser(*parser_, begin, static_cast<std::size_t>(end - begin), ec);
         if (ec) {
             refuse(begin, used, end, ec);
+        }
+        if (hash_) {
+            hash_piece(in_record, begin, end);
         }
         for (const char* p = end - std::min<std::ptrdiff_t>(end - begin, 3); p != end; ++p) {
             last_bytes_[0] = last_bytes_[1];
@@ -234,6 +281,17 @@ private:
         }
         begin_ = static_cast<std::size_t>(end - chunk_.data());
         return true;
+    }
+
+    void hash_piece(bool in_record, const char* begin, const char* end) {
+        if (in_record) {
+            hash_->add(begin, end);
+        } else if (shape().record_open()) {
+            hash_->begin(end - 1);
+        }
+        if (shape().record_ready()) {
+            digest_ = hash_->digest();
+        }
     }
 
     [[noreturn]] void refuse(const char* begin, std::size_t used, const char* end,
@@ -284,6 +342,8 @@ private:
     std::size_t end_ = 0;
     std::array<char, 3> last_bytes_{};  // the last bytes fed, the latest last
     std::unique_ptr<ShapeParser> parser_;
+    std::optional<RecordHash> hash_;
+    RecordDigest digest_;
 };
 
 const char* mode_name(DocumentMode mode) { return mode == DocumentMode::cell ? "cell" : "parts"; }
@@ -305,17 +365,21 @@ Record read_record_at(std::FILE* file, const std::string& name, std::uint64_t of
 }  // namespace
 
 struct DocumentReader::State {
-    State(std::FILE* file, std::string name) : parse(file, std::move(name), std::nullopt, position_of(file)) {}
+    State(std::FILE* file, std::string name, RecordDigests digests)
+        : parse(file, std::move(name), std::nullopt, position_of(file), digests) {}
 
+    // With a mode, the records must be of that mode, and are built.
     template <class Record>
-    bool next(Record& record, DocumentMode mode);
+    bool next(Record& record, std::optional<DocumentMode> mode);
+    template <class Record>
+    void last_record(Record& record, DocumentMode mode);
 
     Parse parse;
     bool finished = false;
 };
 
-DocumentReader::DocumentReader(std::FILE* file, std::string name)
-    : state_(std::make_unique<State>(file, std::move(name))) {}
+DocumentReader::DocumentReader(std::FILE* file, std::string name, RecordDigests digests)
+    : state_(std::make_unique<State>(file, std::move(name), digests)) {}
 
 DocumentReader::~DocumentReader() = default;
 
@@ -326,16 +390,17 @@ const DocumentHead& DocumentReader::head() {
 }
 
 template <class Record>
-bool DocumentReader::State::next(Record& record, DocumentMode mode) {
+bool DocumentReader::State::next(Record& record, std::optional<DocumentMode> mode) {
     ShapeHandler& shape = parse.shape();
     parse.feed_until([&] { return shape.head_read(); });
-    if (shape.document_head().mode != mode) {
+    if (mode && shape.document_head().mode != *mode) {
         parse.fail(shape.mode_offset(), std::string("a ") + mode_name(shape.document_head().mode) + " document",
-                   std::string("a ") + mode_name(mode) + " document is needed");
+                   std::string("a ") + mode_name(*mode) + " document is needed");
     }
     if (finished) {
         return false;
     }
+    shape.build_records(mode.has_value());
     parse.feed_until([&] { return shape.record_ready() || shape.document_read(); });
     if (shape.record_ready()) {
         shape.take(record);
@@ -346,11 +411,23 @@ bool DocumentReader::State::next(Record& record, DocumentMode mode) {
     return false;
 }
 
+template <class Record>
+void DocumentReader::State::last_record(Record& record, DocumentMode mode) {
+    record = read_record_at<Record>(parse.file(), parse.name(), parse.shape().record_begin(), mode);
+    if (!seek(parse.file(), parse.read_end())) {
+        parse.fail(parse.read_end(), "read failed");
+    }
+}
+
 bool DocumentReader::next(Cell& cell) { return state_->next(cell, DocumentMode::cell); }
 bool DocumentReader::next(Part& part) { return state_->next(part, DocumentMode::parts); }
+bool DocumentReader::next(RecordKey& key) { return state_->next(key, std::nullopt); }
+void DocumentReader::last_record(Cell& cell) { state_->last_record(cell, DocumentMode::cell); }
+void DocumentReader::last_record(Part& part) { state_->last_record(part, DocumentMode::parts); }
 
 std::uint64_t DocumentReader::record_begin() const { return state_->parse.shape().record_begin(); }
 std::uint64_t DocumentReader::record_end() const { return state_->parse.shape().record_end(); }
+RecordDigest DocumentReader::record_digest() const { return state_->parse.record_digest(); }
 std::uint32_t DocumentReader::count() const { return state_->parse.shape().count(); }
 
 Cell read_cell_at(std::FILE* file, const std::string& name, std::uint64_t offset) {

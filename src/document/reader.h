@@ -30,11 +30,27 @@
 
 #include "document/document.h"
 
+// A 128-bit digest of a record's bytes as they stand in the document, ids
+// included: records with the same digest are taken to be the same. XXH3,
+// not a cryptographic hash: it tells apart releases of a library, not files
+// made to collide. Two records that differ only in how the same texts are
+// written (an escape for a plain character, space between tokens) have
+// different digests, although their values are the same.
+struct RecordDigest {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const RecordDigest& other) const { return low == other.low && high == other.high; }
+    bool operator!=(const RecordDigest& other) const { return !(*this == other); }
+};
+
+enum class RecordDigests : bool { skipped, taken };
+
 class DocumentReader {
 public:
     // Reads `file` (opened for binary reading by the caller, left open)
-    // from where it stands; `name` is the file's name in messages.
-    DocumentReader(std::FILE* file, std::string name);
+    // from where it stands; `name` is the file's name in messages. With
+    // digests taken, each record's bytes are hashed as they are read.
+    DocumentReader(std::FILE* file, std::string name, RecordDigests digests = RecordDigests::skipped);
     ~DocumentReader();
     DocumentReader(const DocumentReader&) = delete;
     DocumentReader& operator=(const DocumentReader&) = delete;
@@ -50,11 +66,22 @@ public:
     // document raises DocumentError.
     bool next(Cell& cell);
     bool next(Part& part);
+    // The same, in either mode, with only the record's key kept: every
+    // member is checked, and none is stored.
+    bool next(RecordKey& key);
+
+    // The record next() handed out last, whole, read again from the file,
+    // which must be seekable; the reader then goes on where it stood.
+    void last_record(Cell& cell);
+    void last_record(Part& part);
 
     // The byte offset, in the file, of the first byte of the record that
     // next() handed out last (its "{"), and of the byte after its "}".
     std::uint64_t record_begin() const;
     std::uint64_t record_end() const;
+    // The digest of the bytes from record_begin() to record_end(), with
+    // digests taken.
+    RecordDigest record_digest() const;
 
     // After next() returned false: the document's "count".
     std::uint32_t count() const;

@@ -198,6 +198,13 @@ void ShapeHandler::take(Part& part) {
     record_ready_ = false;
 }
 
+void ShapeHandler::take(RecordKey& key) {
+    std::string& name = head_.mode == DocumentMode::cell ? cell_.name : part_.name;
+    key.id = head_.mode == DocumentMode::cell ? cell_.id : part_.id;
+    std::swap(key.name, name);
+    record_ready_ = false;
+}
+
 bool ShapeHandler::stop(error_code& ec, std::string reason, std::string consequence) {
     reason_ = std::move(reason);
     consequence_ = std::move(consequence);
@@ -242,7 +249,13 @@ bool ShapeHandler::push(Shape shape, error_code& ec) {
 
 void ShapeHandler::begin_record() {
     record_begin_ = piece_end_ - 1;
-    if (head_.mode == DocumentMode::cell) {
+    record_open_ = true;
+    if (!building_) {
+        // The elements of a record not built are read into one element of
+        // each list, again and again.
+        cell_.name.clear();
+        part_.name.clear();
+    } else if (head_.mode == DocumentMode::cell) {
         cell_.id = 0;
         cell_.name.clear();
         cell_.description = Getter();
@@ -259,6 +272,13 @@ void ShapeHandler::begin_record() {
             spare_pins_.push_back(std::move(symbol.pins));
         }
         part_.symbols.clear();
+    }
+}
+
+template <class Item>
+void ShapeHandler::add_element(std::vector<Item>& items) {
+    if (building_ || items.empty()) {
+        items.emplace_back();
     }
 }
 
@@ -281,16 +301,16 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
         return push(record_shape(), ec);
     case Shape::pins:
         ++frame.items;
-        cell_.pins.emplace_back();
+        add_element(cell_.pins);
         return push(Shape::cell_pin, ec);
     case Shape::properties:
         ++frame.items;
-        part_.properties.emplace_back();
+        add_element(part_.properties);
         return push(Shape::property, ec);
     case Shape::symbols:
         ++frame.items;
-        part_.symbols.emplace_back();
-        if (!spare_pins_.empty()) {
+        add_element(part_.symbols);
+        if (building_ && !spare_pins_.empty()) {
             std::vector<SymbolPin>& pins = part_.symbols.back().pins;
             pins = std::move(spare_pins_.back());
             pins.clear();
@@ -299,7 +319,7 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
         return push(Shape::symbol, ec);
     case Shape::symbol_pins:
         ++frame.items;
-        part_.symbols.back().pins.emplace_back();
+        add_element(part_.symbols.back().pins);
         return push(Shape::symbol_pin, ec);
     default:
         break;
@@ -308,7 +328,9 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
         return wrong_type(ec);
     }
     getter_ = getter_member();
-    *getter_ = Getter();
+    if (building_) {
+        *getter_ = Getter();
+    }
     return push(Shape::getter, ec);
 }
 
@@ -329,6 +351,7 @@ bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
     if (ended == Shape::cell || ended == Shape::part) {
         record_end_ = piece_end_;
         record_ready_ = true;
+        record_open_ = false;
         ++records_;
     }
     if (depth_ == 0) {
@@ -367,6 +390,19 @@ bool ShapeHandler::on_key_part(string_view s, std::size_t, error_code&) {
 }
 
 bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
+    // The common case, kept short: the key that comes next, read whole.
+    if (key_.empty()) {
+        Frame& frame = top();
+        const int next = frame.member + 1;
+        if (next < frame.size && same_key(std::string_view(s.data(), s.size()), frame.members[next].key)) {
+            frame.member = next;
+            return true;
+        }
+    }
+    return take_key(s, ec);
+}
+
+bool ShapeHandler::take_key(string_view s, error_code& ec) {
     std::string_view key(s.data(), s.size());
     if (!key_.empty()) {
         key_.append(s.data(), s.size());
@@ -399,21 +435,17 @@ std::int32_t* ShapeHandler::int_member() {
     case Shape::cell: return &cell_.id;
     case Shape::cell_pin: {
         CellPin& pin = cell_.pins.back();
-        std::int32_t* const fields[] = {&pin.id, nullptr, nullptr, &pin.location_hr, &pin.rotation_hr,
-                                        &pin.rotation_raw};
-        return fields[m];
+        return m == 0 ? &pin.id : m == 3 ? &pin.location_hr : m == 4 ? &pin.rotation_hr : &pin.rotation_raw;
     }
     case Shape::part: return &part_.id;
     case Shape::property: {
         Property& property = part_.properties.back();
-        std::int32_t* const fields[] = {&property.property_id, &property.registry_id, &property.value_id};
-        return fields[m];
+        return m == 0 ? &property.property_id : m == 1 ? &property.registry_id : &property.value_id;
     }
     case Shape::symbol: return &part_.symbols.back().id;
     case Shape::symbol_pin: {
         SymbolPin& pin = part_.symbols.back().pins.back();
-        std::int32_t* const fields[] = {&pin.id, nullptr, &pin.ordinal_hr, &pin.ordinal};
-        return fields[m];
+        return m == 0 ? &pin.id : m == 2 ? &pin.ordinal_hr : &pin.ordinal;
     }
     case Shape::getter: return &getter_->hr;
     default: return nullptr;
@@ -457,12 +489,14 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
             if (getter_->hr < 0) {
                 return stop(ec, "member \"value\" not null with a negative \"hr\"");
             }
-            string_ = &getter_->value.emplace();
+            string_ = building_ ? &getter_->value.emplace() : &discarded_;
             break;
         default: return wrong_type(ec);
         }
     }
-    string_->append(s.data(), s.size());
+    if (string_ != &discarded_) {
+        string_->append(s.data(), s.size());
+    }
     if (!last) {
         return true;
     }

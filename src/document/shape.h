@@ -63,10 +63,16 @@ public:
 
     bool head_read() const { return head_read_; }
     bool document_read() const { return document_read_; }
+    // Whether the records that begin from now on are built whole; if not,
+    // they are still checked member by member, and only their keys kept.
+    void build_records(bool build) { building_ = build; }
     // Set once a record has ended; take() hands it over and clears it.
     bool record_ready() const { return record_ready_; }
+    // From a record's "{" up to its "}".
+    bool record_open() const { return record_open_; }
     void take(Cell& cell);
     void take(Part& part);
+    void take(RecordKey& key);
 
     const DocumentHead& document_head() const { return head_; }
     std::uint64_t mode_offset() const { return mode_offset_; }
@@ -117,7 +123,10 @@ private:
     Shape record_shape() const;
     std::string_view current_key() const;
     void begin_record();
+    template <class Item>
+    void add_element(std::vector<Item>& items);
     bool take_string(string_view s, bool last, error_code& ec);
+    bool take_key(string_view s, error_code& ec);
     bool take_number(std::int64_t value, bool in_range, error_code& ec);
     std::int32_t* int_member();
     Getter* getter_member();
@@ -137,6 +146,8 @@ private:
     std::vector<std::vector<SymbolPin>> spare_pins_;
     Getter* getter_ = nullptr;      // the getter member being read
     std::string* string_ = nullptr;  // where the string being read goes
+    std::string discarded_;          // stands for it when it goes nowhere
+    bool building_ = true;
     std::string mode_;
     std::string key_;
     std::uint32_t records_ = 0;
@@ -145,6 +156,7 @@ private:
     bool head_read_ = false;
     bool records_read_ = false;
     bool record_ready_ = false;
+    bool record_open_ = false;
     bool document_read_ = false;
     std::uint64_t mode_offset_ = 0;
     std::uint64_t record_begin_ = 0;

@@ -1,8 +1,10 @@
 // Feeds any bytes to the document reader as a file, whole and record by
-// record from every offset it gave. Beyond the sanitizers' checks, the
-// answers must hang together: one line naming the file and an offset within
-// it, records inside the file and in order, a count only after the end, the
-// same record again from its offset.
+// record from every offset it gave, then again for the records' keys alone,
+// each record read whole again as the reader goes. Beyond the sanitizers'
+// checks, the answers must hang together: one line naming the file and an
+// offset within it, records inside the file and in order, a count only
+// after the end, the same record again from its offset, and the same
+// records and refusal when only the keys are kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,29 +28,58 @@ void check_error(const DocumentError& error, std::size_t size) {
     }
 }
 
-template <class Record>
-void read_all(DocumentReader& reader, std::FILE* file, std::size_t size) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> records;
-    Record record;
+// What a reading gave: each record's place and key, and the refusal or
+// the count.
+struct Reading {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> places;
+    std::vector<std::pair<std::int32_t, std::string>> keys;
+    std::string refusal;
+    std::uint32_t count = 0;
+    bool operator==(const Reading& other) const {
+        return places == other.places && keys == other.keys && refusal == other.refusal && count == other.count;
+    }
+};
+
+// Whole records, or (with a RecordKey) the keys alone, each record read
+// whole again at once. Records must lie inside the file and in order.
+template <class Record, class Read>
+Reading read_all(DocumentReader& reader, std::size_t size) {
+    Reading reading;
+    Read read;
     try {
-        while (reader.next(record)) {
+        while (reader.next(read)) {
             const std::uint64_t begin = reader.record_begin();
             const std::uint64_t end = reader.record_end();
-            if (begin >= end || end > size || (!records.empty() && begin < records.back().second)) {
+            if (begin >= end || end > size || (!reading.places.empty() && begin < reading.places.back().second)) {
                 std::abort();
             }
-            records.emplace_back(begin, end);
+            reading.places.emplace_back(begin, end);
+            reading.keys.emplace_back(read.id, read.name);
+            if constexpr (std::is_same_v<Read, RecordKey>) {
+                Record whole;
+                reader.last_record(whole);
+                if (whole.id != read.id || whole.name != read.name) {
+                    std::abort();
+                }
+            }
         }
     } catch (const DocumentError& error) {
         check_error(error, size);
-        return;
+        reading.refusal = error.what();
+        return reading;
     }
-    if (reader.count() != records.size()) {
+    reading.count = reader.count();
+    if (reading.count != reading.places.size()) {
         std::abort();
     }
-    // A record the reader handed out reads again from its offset, or the
-    // fuzzer sees the DocumentError.
-    for (const auto& at : records) {
+    return reading;
+}
+
+// A record the reader handed out reads again from its offset, or the
+// fuzzer sees the DocumentError.
+template <class Record>
+void read_again(std::FILE* file, const Reading& reading) {
+    for (const auto& at : reading.places) {
         Record again;
         if constexpr (std::is_same_v<Record, Cell>) {
             again = read_cell_at(file, name, at.first);
@@ -56,6 +87,20 @@ void read_all(DocumentReader& reader, std::FILE* file, std::size_t size) {
             again = read_part_at(file, name, at.first);
         }
         (void)again;
+    }
+}
+
+template <class Record>
+void read_both_ways(DocumentReader& reader, std::FILE* file, std::size_t size) {
+    const Reading whole = read_all<Record, Record>(reader, size);
+    if (whole.refusal.empty()) {
+        read_again<Record>(file, whole);
+    }
+    std::rewind(file);
+    DocumentReader keys_reader(file, name, RecordDigests::taken);
+    keys_reader.head();
+    if (!(read_all<Record, RecordKey>(keys_reader, size) == whole)) {
+        std::abort();
     }
 }
 
@@ -74,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         DocumentReader reader(file, name);
         if (reader.head().mode == DocumentMode::cell) {
-            read_all<Cell>(reader, file, size);
+            read_both_ways<Cell>(reader, file, size);
         } else {
-            read_all<Part>(reader, file, size);
+            read_both_ways<Part>(reader, file, size);
         }
     } catch (const DocumentError& error) {
         check_error(error, size);

@@ -172,6 +172,72 @@ TEST_F(ReadDump, DocumentsOfTheRealDumpReadBackByteForByte) {
     }
 }
 
+// The diff takes records with equal digests as equal: a digest must follow
+// the record's bytes wherever the record stands, across the reader's 64 KiB
+// chunks too, and change with a byte at either end or inside.
+TEST_F(ReadDump, RecordDigestsFollowTheRecordsBytes) {
+    Cell base;
+    base.id = 7;
+    base.name = "R0603";
+    base.description = Getter{0, std::string("Chip resistor, 0603")};
+    for (std::int32_t i = 1; i <= 9; ++i) {
+        CellPin pin;
+        pin.id = i;
+        pin.name = Getter{0, std::to_string(i)};
+        pin.padstack = Getter{0, std::string("RECT")};
+        pin.xy_raw = std::make_pair(-775 * i, 13);
+        base.pins.push_back(pin);
+    }
+    Cell renumbered = base;
+    renumbered.id = 8;
+    Cell last_pin_moved = base;
+    last_pin_moved.pins.back().xy_raw->second = 14;
+    Cell described = base;
+    described.description.value = "Chip resistor, 0604";
+    const std::vector<std::pair<const char*, Cell>> variants = {
+        {"renumbered", renumbered}, {"last pin moved", last_pin_moved}, {"described", described}};
+
+    // The base record again and again, each variant after the first copy
+    // past 64 KiB, and the base record last.
+    std::string bytes = json(DocumentHead());
+    std::vector<bool> is_base;
+    const auto add = [&](const Cell& cell, bool base_copy) {
+        bytes += (is_base.empty() ? "" : ",") + json(cell);
+        is_base.push_back(base_copy);
+    };
+    std::size_t variant = 0;
+    while (bytes.size() < 5 * 65536 || variant < variants.size()) {
+        add(base, true);
+        if (bytes.size() > (variant + 1) * 65536 && variant < variants.size()) {
+            add(variants[variant++].second, false);
+        }
+    }
+    add(base, true);
+    bytes += "],\"count\":" + std::to_string(is_base.size()) + "}\r\n";
+
+    File file(write_file("doc.json", bytes));
+    DocumentReader reader(file.get(), "doc.json", RecordDigests::taken);
+    Cell cell;
+    std::vector<RecordDigest> digests;
+    std::size_t crossing = 0;
+    while (reader.next(cell)) {
+        digests.push_back(reader.record_digest());
+        crossing += reader.record_begin() / 65536 != (reader.record_end() - 1) / 65536 ? 1 : 0;
+    }
+    ASSERT_EQ(digests.size(), is_base.size());
+    EXPECT_GE(crossing, 4u) << "records across a chunk's end";
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        if (is_base[i]) {
+            EXPECT_EQ(digests[i], digests[0]) << "copy " << i;
+        } else {
+            EXPECT_NE(digests[i], digests[0]) << variants[seen].first;
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, variants.size());
+}
+
 TEST_F(ReadDump, ADumpThatEndedWithTooManyRecordsIsCutShort) {
     const ToolRun run = dump("cell", "generate cells 100001 1\n");
     ASSERT_EQ(run.status, 6u);

@@ -40,10 +40,10 @@ private:
 }  // namespace
 
 DocumentDiff::DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
-                           const std::string& new_name, ChangeSink& sink)
+                           const std::string& new_name, NewInput new_input, ChangeSink& sink)
     : sink_(sink) {
-    auto old_reader = std::make_unique<DocumentReader>(old_file, old_name);
-    DocumentReader new_reader(new_file, new_name);
+    auto old_reader = std::make_unique<DocumentReader>(old_file, old_name, RecordDigests::taken);
+    DocumentReader new_reader(new_file, new_name, RecordDigests::taken);
     const DocumentHead old_head = old_reader->head();
     const DocumentHead new_head = new_reader.head();
     mode_ = old_head.mode;
@@ -62,9 +62,9 @@ DocumentDiff::DocumentDiff(std::FILE* old_file, const std::string& old_name, std
     if (mode_ == DocumentMode::cell) {
         CountingSink counting(sink_, counts_);
         compare_heads(old_head, new_head, counting);
-        run<Cell>(old_file, old_name, old_reader, new_reader);
+        run<Cell>(old_file, old_name, old_reader, new_reader, new_input);
     } else {
-        run<Part>(old_file, old_name, old_reader, new_reader);
+        run<Part>(old_file, old_name, old_reader, new_reader, new_input);
     }
 }
 
@@ -83,14 +83,15 @@ std::uint32_t DocumentDiff::number_of(const std::string& name) {
 
 template <typename Record>
 void DocumentDiff::run(std::FILE* old_file, const std::string& old_name,
-                       std::unique_ptr<DocumentReader>& old_reader, DocumentReader& new_reader) {
-    Record record;
-    while (old_reader->next(record)) {
+                       std::unique_ptr<DocumentReader>& old_reader, DocumentReader& new_reader,
+                       NewInput new_input) {
+    RecordKey key;
+    while (old_reader->next(key)) {
         const auto at = static_cast<std::uint32_t>(old_records_.size());
-        const std::uint32_t name = number_of(record.name);
+        const std::uint32_t name = number_of(key.name);
         NameEntry& entry = entries_[name];
         old_records_.push_back(
-            OldRecord{old_reader->record_begin(), record_digest(record), name, none, ++entry.in_old, record.id});
+            OldRecord{old_reader->record_begin(), old_reader->record_digest(), name, none, ++entry.in_old, key.id});
         if (entry.last_old == none) {
             entry.next_match = at;
         } else {
@@ -101,18 +102,35 @@ void DocumentDiff::run(std::FILE* old_file, const std::string& old_name,
     old_reader.reset();
     old_matched_.assign(old_records_.size(), false);
     CountingSink counting(sink_, counts_);
-    while (new_reader.next(record)) {
-        NameEntry& entry = entries_[number_of(record.name)];
+    // A NEW that can be read again is read for its keys, and a record of it
+    // whole only where it differs; a stream is read whole.
+    Record record;
+    const auto next_new = [&] {
+        if (new_input == NewInput::seekable) {
+            return new_reader.next(key);
+        }
+        if (!new_reader.next(record)) {
+            return false;
+        }
+        key.id = record.id;
+        key.name = record.name;
+        return true;
+    };
+    while (next_new()) {
+        NameEntry& entry = entries_[number_of(key.name)];
         const std::uint32_t occurrence = ++entry.in_new;
         if (entry.next_match == none) {
-            counting.add(record_added(record.name, occurrence, record.id));
+            counting.add(record_added(key.name, occurrence, key.id));
             continue;
         }
         const std::uint32_t matched = entry.next_match;
         const OldRecord& old = old_records_[matched];
         entry.next_match = old.next_of_name;
         old_matched_[matched] = true;
-        if (old.digest != record_digest(record)) {
+        if (old.digest != new_reader.record_digest()) {
+            if (new_input == NewInput::seekable) {
+                new_reader.last_record(record);
+            }
             const Record old_record = read_record_at(old_file, old_name, old.offset, &record);
             compare_records(old_record, record, occurrence, counting);
         }

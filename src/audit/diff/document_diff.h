@@ -1,7 +1,9 @@
 // The diff of two documents in one pass over each: OLD is read once into an
-// index of its records (name, offset, digest); NEW is read once, and each of
-// its records whose digest differs from that of the OLD record of its name
-// is compared with that record, read again at its offset. Memory: the index,
+// index of its records (name, offset, the digest of its bytes), every member
+// checked and none kept; NEW is read once, and each of its records whose
+// digest differs from that of the OLD record of its name is compared with
+// that record, both read again whole at their offsets (NEW from a stream is
+// read whole as it comes). Memory: the index,
 // and two records at a time.
 #pragma once
 
@@ -14,9 +16,11 @@
 #include "audit/diff/change.h"
 #include "audit/diff/diff_report.h"
 #include "audit/diff/name_table.h"
-#include "audit/diff/record_digest.h"
 #include "document/document.h"
 #include "document/reader.h"
+
+// Whether NEW can be read again (a file), or only once (a stream).
+enum class NewInput { seekable, streamed };
 
 class DocumentDiff {
 public:
@@ -24,7 +28,7 @@ public:
     // Raises DocumentError for an input that is not a whole document, or a
     // NEW of another mode than OLD.
     DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
-                 const std::string& new_name, ChangeSink& sink);
+                 const std::string& new_name, NewInput new_input, ChangeSink& sink);
     DocumentDiff(const DocumentDiff&) = delete;
     DocumentDiff& operator=(const DocumentDiff&) = delete;
 
@@ -57,7 +61,7 @@ private:
 
     template <typename Record>
     void run(std::FILE* old_file, const std::string& old_name, std::unique_ptr<DocumentReader>& old_reader,
-             DocumentReader& new_reader);
+             DocumentReader& new_reader, NewInput new_input);
 
     ChangeSink& sink_;
     DocumentMode mode_ = DocumentMode::cell;
