@@ -37,16 +37,17 @@ bool seek(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
-// The first `byte` in [begin, end), or `end`: eight bytes a step, since
+// The first `byte` in [begin, end), or `end`: a machine word a step, since
 // the search passes over the whole file (the C runtime's memchr under Wine
 // takes one byte a step).
 const char* find_byte(const char* begin, const char* end, char byte) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    const std::uint64_t pattern = ones * static_cast<unsigned char>(byte);
+    using Word = std::uintptr_t;
+    constexpr Word ones = ~Word{0} / 0xFF;
+    constexpr Word highs = ones << 7;
+    const Word pattern = ones * static_cast<unsigned char>(byte);
     const char* p = begin;
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t bytes;
+    for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(Word)); p += sizeof(Word)) {
+        Word bytes;
         std::memcpy(&bytes, p, sizeof bytes);
         bytes ^= pattern;
         if (((bytes - ones) & ~bytes & highs) != 0) {
@@ -75,14 +76,14 @@ const char* before(const char* begin, const char* end, const char (&word)[N]) {
     return end - size;
 }
 
-// Where a run of at least one digit or minus (and comma, with `commas`)
-// that ends at `end` begins, else null.
-const char* before_numbers(const char* begin, const char* end, bool commas) {
+// Where a run of at least one digit or minus that ends at `end` begins,
+// else null.
+const char* before_digits(const char* begin, const char* end) {
     if (end == nullptr) {
         return nullptr;
     }
     const char* p = end;
-    while (p != begin && ((p[-1] >= '0' && p[-1] <= '9') || p[-1] == '-' || (commas && p[-1] == ','))) {
+    while (p != begin && ((p[-1] >= '0' && p[-1] <= '9') || p[-1] == '-')) {
         --p;
     }
     return p != end ? p : nullptr;
@@ -106,21 +107,27 @@ const char* before_text(const char* begin, const char* end) {
     return nullptr;
 }
 
-// Whether the "]" at `close`, with the bytes before it from `begin` on, ends
-// one of a record's inner arrays as the dump writes it: a pin's
-// `"xy_raw":[x,y]`, a symbol's pins ending `"ordinal":n}]` or a part's
-// properties ending `"value":"text"}}]` or `"value":null}}]`. Such a "]" is
-// outside every text: the quote after the member's name has no backslash
-// before it, so either it ends the name, or the name stands unquoted, which
-// the parser refuses before the "]". And, unless the parser has refused the
-// record by then, it ends no record's last array (the elements of "pins" and
-// "symbols" end otherwise), so the next piece would end at a "]" again: the
-// parser may go on past this one with nothing it reports changed.
+// Whether the "]" at `close`, with the bytes before it from `begin` on,
+// ends no record's last array, so that the next piece would end at a "]"
+// again and the parser may go on past this one with nothing it reports
+// changed. A record's last array ("pins", "symbols") is an array of objects,
+// so its "]" follows a "}", its "[" or space: any other byte before the "]"
+// (a pin's `"xy_raw":[x,y]`) shows it is not that one. After a "}", the
+// bytes before show an inner array as the dump writes it: a symbol's pins
+// ending `"ordinal":n}]` or a part's properties ending `"value":"text"}}]`
+// or `"value":null}}]`. Such a "]" is outside every text: the quote after
+// the member's name has no backslash before it, so either it ends the name,
+// or the name stands unquoted, which the parser refuses before the "]"; and
+// the elements of "pins" and "symbols" end otherwise.
 bool ends_inner_array(const char* begin, const char* close) {
-    if (before(begin, before_numbers(begin, close, true), "\"xy_raw\":[") != nullptr) {
+    if (close == begin) {
+        return false;
+    }
+    const char last = close[-1];
+    if (last != '}' && last != '[' && last != ' ' && last != '\t' && last != '\n' && last != '\r') {
         return true;
     }
-    if (before(begin, before_numbers(begin, before(begin, close, "}"), false), "\"ordinal\":") != nullptr) {
+    if (before(begin, before_digits(begin, before(begin, close, "}")), "\"ordinal\":") != nullptr) {
         return true;
     }
     const char* const getter_end = before(begin, close, "}}");

@@ -389,8 +389,11 @@ bool ShapeHandler::on_key_part(string_view s, std::size_t, error_code&) {
     return true;
 }
 
-bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
-    // The common case, kept short: the key that comes next, read whole.
+// The handlers the parser calls most (on_key, on_int64) are inline, their
+// common case kept short and the rest out of line: the parser is
+// instantiated in this file.
+inline bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
+    // The common case: the key that comes next, read whole.
     if (key_.empty()) {
         Frame& frame = top();
         const int next = frame.member + 1;
@@ -427,7 +430,7 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
     return stop(ec, "unexpected member \"" + printable(key) + "\"");
 }
 
-std::int32_t* ShapeHandler::int_member() {
+inline std::int32_t* ShapeHandler::int_member() {
     const Frame& frame = top();
     const int m = frame.member;
     switch (frame.shape) {
@@ -562,9 +565,14 @@ bool ShapeHandler::take_number(std::int64_t value, bool in_range, error_code& ec
 
 bool ShapeHandler::on_number_part(string_view, error_code&) { return true; }
 
-bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
-    return take_number(i, i >= std::numeric_limits<std::int32_t>::min() &&
-                              i <= std::numeric_limits<std::int32_t>::max(), ec);
+inline bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
+    const bool in_range =
+        i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
+    if (in_range && depth_ != 0 && !is_array(top().shape) && top().members[top().member].kind == Kind::int32) {
+        *int_member() = static_cast<std::int32_t>(i);
+        return true;
+    }
+    return take_number(i, in_range, ec);
 }
 
 bool ShapeHandler::on_uint64(std::uint64_t, string_view, error_code& ec) {
