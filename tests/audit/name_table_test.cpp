@@ -1,10 +1,10 @@
-// The diff's table of record names: each name once, its number for good,
+// The audit's table of record names: each name once, its number for good,
 // through the table's growth, and names that share their first bytes apart.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "audit/diff/name_table.h"
+#include "audit/name_table.h"
 
 namespace {
 

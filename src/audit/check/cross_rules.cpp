@@ -84,10 +84,11 @@ void check_part_against_cells(const Part& part, RecordIndex& cells, Findings& fo
 }
 
 void check_unused_cells(const RecordIndex& cells, Findings& found) {
-    for (const std::string* name : cells.names()) {
-        if (!cells.find(*name)->placed) {
-            found.push_back({Rule::unused_cell, Source::cells, *name, "",
-                             "no part places cell " + quoted(*name) + ", top or bottom"});
+    for (std::uint32_t number = 0; number < cells.size(); ++number) {
+        if (!cells.record(number).placed) {
+            const std::string name(cells.name(number));
+            found.push_back({Rule::unused_cell, Source::cells, name, "",
+                             "no part places cell " + quoted(name) + ", top or bottom"});
         }
     }
 }

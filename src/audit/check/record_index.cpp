@@ -1,23 +1,21 @@
 #include "audit/check/record_index.h"
 
-IndexedRecord& RecordIndex::add(const std::string& name, std::uint32_t position, std::uint32_t pin_count) {
-    const auto [where, added] = records_.try_emplace(name);
-    IndexedRecord& record = where->second;
-    if (added) {
-        names_.push_back(&where->first);
-        record.position = position;
-        record.pin_count = pin_count;
+IndexedRecord& RecordIndex::add(std::string_view name, std::uint32_t position, std::uint32_t pin_count) {
+    const std::uint32_t number = names_.add(name);
+    if (number == records_.size()) {
+        records_.push_back(IndexedRecord{position, pin_count, 0, false});
     }
+    IndexedRecord& record = records_[number];
     ++record.seen;
     return record;
 }
 
-const IndexedRecord* RecordIndex::find(const std::string& name) const {
-    const auto where = records_.find(name);
-    return where == records_.end() ? nullptr : &where->second;
+const IndexedRecord* RecordIndex::find(std::string_view name) const {
+    const std::optional<std::uint32_t> number = names_.find(name);
+    return number ? &records_[*number] : nullptr;
 }
 
-IndexedRecord* RecordIndex::find(const std::string& name) {
-    const auto where = records_.find(name);
-    return where == records_.end() ? nullptr : &where->second;
+IndexedRecord* RecordIndex::find(std::string_view name) {
+    const std::optional<std::uint32_t> number = names_.find(name);
+    return number ? &records_[*number] : nullptr;
 }

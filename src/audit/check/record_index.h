@@ -1,11 +1,13 @@
-// The names of one document's records, in document order, with what the
-// rules across records need of each: no more than a few numbers a name.
+// The names of one document's records, numbered in document order, with
+// what the rules across records need of each: no more than a few numbers a
+// name.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+
+#include "audit/name_table.h"
 
 struct IndexedRecord {
     std::uint32_t position = 0;   // of the first record with the name, from 1
@@ -18,15 +20,17 @@ class RecordIndex {
 public:
     // Adds the record at `position` (from 1); gives its name's entry, whose
     // `seen` counts it.
-    IndexedRecord& add(const std::string& name, std::uint32_t position, std::uint32_t pin_count);
+    IndexedRecord& add(std::string_view name, std::uint32_t position, std::uint32_t pin_count);
 
-    const IndexedRecord* find(const std::string& name) const;
-    IndexedRecord* find(const std::string& name);
+    const IndexedRecord* find(std::string_view name) const;
+    IndexedRecord* find(std::string_view name);
 
-    // Each name once, in the order of its first record.
-    const std::vector<const std::string*>& names() const { return names_; }
+    // Each name once, numbered from 0 in the order of its first record.
+    std::uint32_t size() const { return static_cast<std::uint32_t>(records_.size()); }
+    std::string_view name(std::uint32_t number) const { return names_.name(number); }
+    const IndexedRecord& record(std::uint32_t number) const { return records_[number]; }
 
 private:
-    std::unordered_map<std::string, IndexedRecord> records_;
-    std::vector<const std::string*> names_;
+    NameTable names_;
+    std::vector<IndexedRecord> records_;  // by the name's number
 };

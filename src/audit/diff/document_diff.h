@@ -15,7 +15,7 @@
 
 #include "audit/diff/change.h"
 #include "audit/diff/diff_report.h"
-#include "audit/diff/name_table.h"
+#include "audit/name_table.h"
 #include "document/document.h"
 #include "document/reader.h"
 

@@ -1,6 +1,7 @@
 // The names of a document's records, each once, numbered from 0 in the
 // order they came: their bytes back to back, and an open-addressing table
-// of their numbers. A name costs a few bytes beyond its text.
+// of their numbers with their hashes, so that a search reads the text of no
+// name but the one it finds. A name costs a few bytes beyond its text.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 class NameTable {
 public:
-    NameTable() : starts_{0}, slots_(16, 0) {}
+    NameTable() : starts_{0}, slots_(16) {}
 
     // The number of `name`, which it is given when it is new.
     std::uint32_t add(std::string_view name);
@@ -21,11 +22,17 @@ public:
     }
 
 private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0;  // the name's number + 1, 0 for a free slot
+    };
+
+    static std::uint64_t hash_of(std::string_view name);
     // The slot that holds `name`, or the free slot where it would go.
-    std::size_t slot_of(std::string_view name) const;
+    std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
     void grow();
 
     std::string text_;
     std::vector<std::uint32_t> starts_;  // of each name in text_, and the end of the last
-    std::vector<std::uint32_t> slots_;   // a name's number + 1, 0 for a free slot
+    std::vector<Slot> slots_;
 };

@@ -1,0 +1,55 @@
+#include "audit/name_table.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+std::uint64_t NameTable::hash_of(std::string_view name) {
+    return XXH3_64bits(name.data(), name.size());
+}
+
+// The hash's low bits pick the first slot, its high bits tell names apart.
+std::size_t NameTable::slot_of(std::string_view name, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (slots_[slot].number != 0 && (slots_[slot].hash != high || this->name(slots_[slot].number - 1) != name)) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+std::uint32_t NameTable::add(std::string_view name) {
+    const std::uint64_t hash = hash_of(name);
+    const std::size_t slot = slot_of(name, hash);
+    if (slots_[slot].number != 0) {
+        return slots_[slot].number - 1;
+    }
+    const auto number = static_cast<std::uint32_t>(starts_.size() - 1);
+    text_.append(name.data(), name.size());
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+    slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), number + 1};
+    // At most half full, so that a search ends soon at a free slot.
+    if (2 * starts_.size() > slots_.size()) {
+        grow();
+    }
+    return number;
+}
+
+std::optional<std::uint32_t> NameTable::find(std::string_view name) const {
+    const std::size_t slot = slot_of(name, hash_of(name));
+    return slots_[slot].number != 0 ? std::optional<std::uint32_t>(slots_[slot].number - 1) : std::nullopt;
+}
+
+void NameTable::grow() {
+    slots_.assign(2 * slots_.size(), Slot());
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t number = 0; number + 1 < starts_.size(); ++number) {
+        // The names are unique: the first free slot from the hash is the place.
+        const std::uint64_t hash = hash_of(name(number));
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+        while (slots_[slot].number != 0) {
+            slot = (slot + 1) & mask;
+        }
+        slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), number + 1};
+    }
+}
