@@ -37,20 +37,23 @@ bool seek(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
-// The first `byte` in [begin, end), or `end`: a machine word a step, since
-// the search passes over the whole file (the C runtime's memchr under Wine
-// takes one byte a step).
+// The first `byte` in [begin, end), or `end`: two machine words a step,
+// since the search passes over the whole file (the C runtime's memchr under
+// Wine takes one byte a step).
 const char* find_byte(const char* begin, const char* end, char byte) {
     using Word = std::uintptr_t;
     constexpr Word ones = ~Word{0} / 0xFF;
     constexpr Word highs = ones << 7;
     const Word pattern = ones * static_cast<unsigned char>(byte);
     const char* p = begin;
-    for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(Word)); p += sizeof(Word)) {
-        Word bytes;
-        std::memcpy(&bytes, p, sizeof bytes);
-        bytes ^= pattern;
-        if (((bytes - ones) & ~bytes & highs) != 0) {
+    for (; end - p >= static_cast<std::ptrdiff_t>(2 * sizeof(Word)); p += 2 * sizeof(Word)) {
+        Word first;
+        Word second;
+        std::memcpy(&first, p, sizeof first);
+        std::memcpy(&second, p + sizeof(Word), sizeof second);
+        first ^= pattern;
+        second ^= pattern;
+        if ((((first - ones) & ~first) | ((second - ones) & ~second)) & highs) {
             break;
         }
     }
