@@ -130,6 +130,24 @@ std::string read_back(const std::string& path, const std::string& bytes) {
     EXPECT_FALSE(reader.next(record)) << "the end stays the end";
     out += "],\"count\":" + std::to_string(reader.count()) + "}\r\n";
     EXPECT_EQ(reader.count(), records.size());
+    // The keys alone, each record read whole again on the way: the same
+    // records, and the reader goes on where it stood.
+    File again_file(path);
+    DocumentReader keys(again_file.get(), "doc.json", RecordDigests::taken);
+    RecordKey key;
+    std::size_t at_record = 0;
+    while (keys.next(key) && at_record < records.size()) {
+        EXPECT_EQ(keys.record_begin(), records[at_record].first);
+        EXPECT_EQ(keys.record_end(), records[at_record].second);
+        Record whole;
+        keys.last_record(whole);
+        EXPECT_EQ(json(whole), bytes.substr(keys.record_begin(), keys.record_end() - keys.record_begin()));
+        EXPECT_EQ(key.id, whole.id);
+        EXPECT_EQ(key.name, whole.name);
+        ++at_record;
+    }
+    EXPECT_EQ(at_record, records.size());
+    EXPECT_EQ(keys.count(), records.size());
     // Each record again from its offset, last first.
     for (auto at = records.rbegin(); at != records.rend(); ++at) {
         Record again;
@@ -165,6 +183,23 @@ TEST_F(ReadDump, DocumentsOfTheRealDumpReadBackByteForByte) {
         SCOPED_TRACE(dump_case.database);
         const ToolRun run = dump(dump_case.mode, source_database(dump_case.database));
         ASSERT_EQ(run.status, 0u) << run.err;
+        const std::string path = write_file("doc.json", run.out);
+        const std::string read = std::string(dump_case.mode) == "cell" ? read_back<Cell>(path, run.out)
+                                                                       : read_back<Part>(path, run.out);
+        EXPECT_EQ(read, run.out);
+    }
+}
+
+TEST_F(ReadDump, DocumentsOfManyChunksReadBackByteForByte) {
+    const struct {
+        const char* mode;
+        const char* database;
+    } dumps[] = {{"cell", "generate cells 300 10\n"}, {"parts", "generate parts 300 5 2 4\n"}};
+    for (const auto& dump_case : dumps) {
+        SCOPED_TRACE(dump_case.database);
+        const ToolRun run = dump(dump_case.mode, dump_case.database);
+        ASSERT_EQ(run.status, 0u) << run.err;
+        ASSERT_GT(run.out.size(), 4u * 65536);
         const std::string path = write_file("doc.json", run.out);
         const std::string read = std::string(dump_case.mode) == "cell" ? read_back<Cell>(path, run.out)
                                                                        : read_back<Part>(path, run.out);
