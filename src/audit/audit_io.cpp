@@ -192,21 +192,48 @@ std::unique_ptr<FileStream> open_scratch_file() {
     return stream ? std::make_unique<FileStream>(stream, true) : nullptr;
 }
 
+namespace {
+
+// Whether the stream is a file on a disk, which can be read again at any
+// offset: a pipe or a device given by its name cannot.
+bool on_disk(std::FILE* file) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+// A scratch file holding the rest of `from`, read from its start; null when
+// it cannot be made or filled.
+std::unique_ptr<FileStream> copied(std::FILE* from) {
+    std::unique_ptr<FileStream> copy = open_scratch_file();
+    if (!copy || !copy_stream(from, copy->get()) || std::fflush(copy->get()) != 0 ||
+        std::fseek(copy->get(), 0, SEEK_SET) != 0) {
+        copy.reset();
+    }
+    return copy;
+}
+
+}  // namespace
+
 Input open_input(const std::string& argument, InputUse use) {
     if (argument != standard_input_argument) {
         // Nobody may write it while it is read: the diff reads some of it twice.
         std::FILE* file = _wfsopen(wide(argument).c_str(), L"rb", _SH_DENYWR);
-        return Input{file ? std::make_unique<FileStream>(file, true) : nullptr, argument};
+        if (!file) {
+            return Input{nullptr, argument};
+        }
+        auto stream = std::make_unique<FileStream>(file, true);
+        if (on_disk(file)) {
+            return Input{std::move(stream), argument, true};
+        }
+        if (use == InputUse::streamed) {
+            return Input{std::move(stream), argument, false};
+        }
+        return Input{copied(file), argument, true};
     }
     if (use == InputUse::streamed) {
-        return Input{std::make_unique<FileStream>(stdin, false), standard_input_name};
+        return Input{std::make_unique<FileStream>(stdin, false), standard_input_name, false};
     }
-    std::unique_ptr<FileStream> copy = open_scratch_file();
-    if (!copy || !copy_stream(stdin, copy->get()) || std::fflush(copy->get()) != 0 ||
-        std::fseek(copy->get(), 0, SEEK_SET) != 0) {
-        copy.reset();
-    }
-    return Input{std::move(copy), standard_input_name};
+    return Input{copied(stdin), standard_input_name, true};
 }
 
 struct ReportOutput::Place {

@@ -56,10 +56,12 @@ enum class InputUse { streamed, seekable };
 struct Input {
     std::unique_ptr<FileStream> file;
     std::string name;
+    bool seekable = false;  // can be read again at any offset
 };
 
 // Opens the input for binary reading; null file when it cannot be opened.
-// Standard input to be seeked in is first copied to a scratch file.
+// Standard input, a pipe or a device to be seeked in is first copied to a
+// scratch file; a file on a disk is read where it is.
 Input open_input(const std::string& argument, InputUse use);
 
 // A new file in the TEMP folder, open for reading and writing, removed when

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "audit_test.h"
 
@@ -145,6 +146,65 @@ TEST_F(DiffStatus, EitherDocumentCanComeFromStandardInput) {
     EXPECT_EQ(cut.out, "");
     EXPECT_EQ(cut.err, error_line("standard input: document cut short at byte 100: the dump did not complete"));
     EXPECT_EQ(cut.status, 65u);
+}
+
+// Serves a file's bytes once through a named pipe of its own, from a thread,
+// to the first program that opens it by its name.
+class PipeServer {
+public:
+    PipeServer(const std::string& name, const std::string& source) : name_(name) {
+        pipe_ = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0,
+                                 nullptr);
+        std::ifstream file(source, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        thread_ = std::thread([this, bytes] {
+            if (ConnectNamedPipe(pipe_, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+                DWORD written = 0;
+                WriteFile(pipe_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+                FlushFileBuffers(pipe_);
+            }
+            CloseHandle(pipe_);
+        });
+    }
+    ~PipeServer() {
+        // A program that never opened the pipe leaves the thread waiting:
+        // opening it here lets the thread end.
+        const HANDLE client = CreateFileA(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (client != INVALID_HANDLE_VALUE) {
+            CloseHandle(client);
+        }
+        thread_.join();
+    }
+    PipeServer(const PipeServer&) = delete;
+    PipeServer& operator=(const PipeServer&) = delete;
+    bool serving() const { return pipe_ != INVALID_HANDLE_VALUE; }
+
+private:
+    std::string name_;
+    HANDLE pipe_;
+    std::thread thread_;
+};
+
+// A pipe given by its name cannot be read again at an offset: OLD is copied
+// first, like standard input, and NEW read whole as it comes.
+TEST_F(DiffStatus, EitherDocumentCanBeANamedPipe) {
+    const std::string pipe = "\\\\.\\pipe\\complib-audit-test-" + std::to_string(GetCurrentProcessId());
+    {
+        PipeServer server(pipe, old_path);
+        ASSERT_TRUE(server.serving());
+        const ToolRun run = audit({"diff", pipe, new_path});
+        EXPECT_EQ(run.out, changed_report);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 1u);
+    }
+    {
+        PipeServer server(pipe, new_path);
+        ASSERT_TRUE(server.serving());
+        const ToolRun run = audit({"diff", old_path, pipe});
+        EXPECT_EQ(run.out, changed_report);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 1u);
+    }
 }
 
 TEST_F(DiffStatus, OutputIsReplacedOnlyBySuccessAndNothingElseIsLeft) {

@@ -92,8 +92,7 @@ int run_diff(const DiffArguments& arguments) {
     ChangeSpool spool(scratch->get());
     std::unique_ptr<DocumentDiff> diff;
     try {
-        const NewInput new_use =
-            arguments.new_document == standard_input_argument ? NewInput::streamed : NewInput::seekable;
+        const NewInput new_use = new_input.seekable ? NewInput::seekable : NewInput::streamed;
         diff = std::make_unique<DocumentDiff>(old_input.file->get(), old_input.name, new_input.file->get(),
                                               new_input.name, new_use, spool);
     } catch (const DocumentError& error) {
