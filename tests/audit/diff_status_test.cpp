@@ -189,18 +189,11 @@ private:
 // first, like standard input, and NEW read whole as it comes.
 TEST_F(DiffStatus, EitherDocumentCanBeANamedPipe) {
     const std::string pipe = "\\\\.\\pipe\\complib-audit-test-" + std::to_string(GetCurrentProcessId());
-    {
-        PipeServer server(pipe, old_path);
+    for (const bool pipe_is_old : {true, false}) {
+        SCOPED_TRACE(pipe_is_old ? "the pipe as OLD" : "the pipe as NEW");
+        PipeServer server(pipe, pipe_is_old ? old_path : new_path);
         ASSERT_TRUE(server.serving());
-        const ToolRun run = audit({"diff", pipe, new_path});
-        EXPECT_EQ(run.out, changed_report);
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, 1u);
-    }
-    {
-        PipeServer server(pipe, new_path);
-        ASSERT_TRUE(server.serving());
-        const ToolRun run = audit({"diff", old_path, pipe});
+        const ToolRun run = audit({"diff", pipe_is_old ? pipe : old_path, pipe_is_old ? new_path : pipe});
         EXPECT_EQ(run.out, changed_report);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 1u);
