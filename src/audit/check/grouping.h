@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,8 +12,9 @@
 // A name with its hash: sorting names compares numbers, and the bytes only
 // of names whose hashes are equal.
 struct HashedName {
+    HashedName() = default;
     explicit HashedName(std::string_view name);
-    std::uint64_t hash;
+    std::uint64_t hash = 0;
     std::string_view text;  // a view of the caller's text
 
     bool operator<(const HashedName& other) const {
@@ -27,29 +29,46 @@ struct Repeated {
     std::vector<std::size_t> positions;  // from 1, in list order
 };
 
-// Keys are held as given: a string key is a view of the caller's text.
+// Keys are held as given: a string key is a view of the caller's text. Up to
+// 16 elements are held in the object itself, so that the lists of a record
+// are grouped without a call to the heap (under Wine, a call into its own).
 template <typename Key>
 class Grouping {
 public:
-    explicit Grouping(std::size_t size) { items_.reserve(size); }
+    explicit Grouping(std::size_t size) {
+        if (size > small_.size()) {
+            heap_.reserve(size);
+        }
+    }
 
-    void add(const Key& key, std::size_t position) { items_.emplace_back(key, position); }
+    void add(const Key& key, std::size_t position) {
+        if (heap_.empty() && small_count_ < small_.size()) {
+            small_[small_count_++] = Item(key, position);
+            return;
+        }
+        if (heap_.empty()) {
+            heap_.assign(small_.begin(), small_.end());
+        }
+        heap_.emplace_back(key, position);
+    }
 
     // The keys held by two elements or more, in the order they first appear.
     std::vector<Repeated<Key>> repeated() {
+        Item* const begin = heap_.empty() ? small_.data() : heap_.data();
+        Item* const end = heap_.empty() ? small_.data() + small_count_ : heap_.data() + heap_.size();
         std::vector<Repeated<Key>> found;
         // By key, and by position among equal keys.
-        std::sort(items_.begin(), items_.end());
-        for (auto run = items_.begin(); run != items_.end();) {
-            const auto end = std::find_if(run, items_.end(), [&](const Item& item) { return item.first != run->first; });
-            if (end - run > 1) {
+        std::sort(begin, end);
+        for (Item* run = begin; run != end;) {
+            Item* const run_end = std::find_if(run, end, [&](const Item& item) { return item.first != run->first; });
+            if (run_end - run > 1) {
                 Repeated<Key> group{run->first, {}};
-                for (auto item = run; item != end; ++item) {
+                for (const Item* item = run; item != run_end; ++item) {
                     group.positions.push_back(item->second);
                 }
                 found.push_back(std::move(group));
             }
-            run = end;
+            run = run_end;
         }
         std::sort(found.begin(), found.end(),
                   [](const Repeated<Key>& a, const Repeated<Key>& b) { return a.positions[0] < b.positions[0]; });
@@ -58,5 +77,7 @@ public:
 
 private:
     using Item = std::pair<Key, std::size_t>;
-    std::vector<Item> items_;
+    std::array<Item, 16> small_{};
+    std::size_t small_count_ = 0;
+    std::vector<Item> heap_;
 };
