@@ -71,6 +71,30 @@ TEST(CheckRules, CellRulesNameTheCellAndItsPins) {
                             }));
 }
 
+// A cell of more pins than the grouping holds in itself: repeats among the
+// first pins and the last are found alike.
+TEST(CheckRules, CellRulesFindRepeatsAmongManyPins) {
+    std::vector<CellPin> pins;
+    std::vector<std::string> names;
+    for (int at = 1; at <= 40; ++at) {
+        names.push_back("P" + std::to_string(at));
+    }
+    names[39] = "P1";  // pin 40 repeats pin 1
+    names[17] = "P17";  // pin 18 repeats pin 17
+    for (int at = 1; at <= 40; ++at) {
+        pins.push_back(pin(names[at - 1].c_str(), at, at == 33 ? 2 : at));
+    }
+    pins[1].xy_raw = std::make_pair(33, 2);  // pin 2 at the spot of pin 33
+    Findings found;
+    check_cell(cell("C1", pins), found);
+    EXPECT_EQ(lines(found),
+              (std::vector<std::string>{
+                  "duplicate-pin-name C1 pin \"P1\" | cell \"C1\" has 2 pins named \"P1\": pins 1, 40",
+                  "duplicate-pin-name C1 pin \"P17\" | cell \"C1\" has 2 pins named \"P17\": pins 17, 18",
+                  "overlapping-pins C1 xy_raw [33, 2] | cell \"C1\" has 2 pins at [33, 2]: pin \"P2\", pin \"P33\"",
+              }));
+}
+
 TEST(CheckRules, CellRulesDecideNothingOnWhatAGetterDidNotGive) {
     Cell unknown = cell("C1", {pin("A", 0, 0), pin("A", 0, 0), pin("B", 1, 1)});
     unknown.pins[0].name = {failed, std::nullopt};
