@@ -163,7 +163,7 @@ ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone)
 }
 
 const char* ShapeHandler::cut_bytes() const {
-    if (in_record()) {
+    if (record_open_) {
         const Frame& frame = top();
         const bool last_array_read = (frame.shape == Shape::cell || frame.shape == Shape::part) &&
                                      frame.member == frame.size - 1;
@@ -173,15 +173,6 @@ const char* ShapeHandler::cut_bytes() const {
         return "}";  // only the document's end is left
     }
     return "{]\"";
-}
-
-bool ShapeHandler::in_record() const {
-    for (std::size_t i = 0; i < depth_; ++i) {
-        if (stack_[i].shape == Shape::cell || stack_[i].shape == Shape::part) {
-            return true;
-        }
-    }
-    return false;
 }
 
 Shape ShapeHandler::record_shape() const {

@@ -119,7 +119,6 @@ private:
     bool stop(error_code& ec, std::string reason, std::string consequence = std::string());
     bool wrong_type(error_code& ec);
     bool cut_short(error_code& ec);
-    bool in_record() const;
     Shape record_shape() const;
     std::string_view current_key() const;
     void begin_record();
