@@ -318,10 +318,8 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
     if (is_array(frame.shape) || frame.members[frame.member].kind != Kind::getter) {
         return wrong_type(ec);
     }
+    // Each getter is new: its element was added, or its record begun, empty.
     getter_ = getter_member();
-    if (building_) {
-        *getter_ = Getter();
-    }
     return push(Shape::getter, ec);
 }
 
