@@ -136,6 +136,32 @@ TEST_F(ReaderTest, AcceptsTheLineEndsAndWhitespaceOfJson) {
               "");
 }
 
+// Space before a record's last "]": the record still ends at its "}", and
+// the next begins after it.
+TEST_F(ReaderTest, ARecordEndsAtItsBraceAfterSpace) {
+    const std::string cells = replaced(cell_document, "\"xy_raw\":null}]},", "\"xy_raw\":null} \n] },");
+    std::FILE* file = std::fopen(write_file("doc.json", cells).c_str(), "rb");
+    DocumentReader reader(file, "doc.json");
+    Cell cell;
+    ASSERT_TRUE(reader.next(cell));
+    EXPECT_EQ(reader.record_end(), at(cells, ",{\"id\":13"));
+    EXPECT_EQ(cell.pins.size(), 2u);
+    ASSERT_TRUE(reader.next(cell));
+    EXPECT_EQ(cell.id, 13);
+    EXPECT_FALSE(reader.next(cell));
+    std::fclose(file);
+
+    const std::string parts = replaced(parts_document, "\"ordinal\":-1}]}]}]", "\"ordinal\":-1}]}\t]\r\n}]");
+    file = std::fopen(write_file("doc.json", parts).c_str(), "rb");
+    DocumentReader parts_reader(file, "doc.json");
+    Part part;
+    ASSERT_TRUE(parts_reader.next(part));
+    EXPECT_EQ(parts_reader.record_end(), at(parts, "],\"count\""));
+    EXPECT_EQ(part.symbols.size(), 1u);
+    EXPECT_FALSE(parts_reader.next(part));
+    std::fclose(file);
+}
+
 TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
     const std::string& d = cell_document;
     const std::string& p = parts_document;
