@@ -73,6 +73,9 @@ struct RecordKey {
     std::string name;
 };
 
+// Whether a reader digests each record's bytes as it reads them.
+enum class RecordDigests : bool { skipped, taken };
+
 struct DocumentHead {
     DocumentMode mode = DocumentMode::cell;
     // Cell documents only.

@@ -1,6 +1,6 @@
 // Reads a complib-dump document from a stream, one record at a time: it
-// never holds more of the document than the record it hands out and one
-// 64 KiB chunk of the file. Every problem with the file is a DocumentError
+// never holds more of the document than one 64 KiB chunk of the file and
+// the records that end in it. Every problem with the file is a DocumentError
 // naming it and the byte offset N where the problem shows (offsets are
 // positions in the file; in a pipe, they count from where the reader
 // started):
@@ -29,21 +29,7 @@
 #include <string>
 
 #include "document/document.h"
-
-// A 128-bit digest of a record's bytes as they stand in the document, ids
-// included: records with the same digest are taken to be the same. XXH3,
-// not a cryptographic hash: it tells apart releases of a library, not files
-// made to collide. Two records that differ only in how the same texts are
-// written (an escape for a plain character, space between tokens) have
-// different digests, although their values are the same.
-struct RecordDigest {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    bool operator==(const RecordDigest& other) const { return low == other.low && high == other.high; }
-    bool operator!=(const RecordDigest& other) const { return !(*this == other); }
-};
-
-enum class RecordDigests : bool { skipped, taken };
+#include "document/record_hash.h"
 
 class DocumentReader {
 public:

@@ -92,21 +92,18 @@ constexpr Members members_of(const Member (&table)[N]) {
     return {table, static_cast<int>(N)};
 }
 
-Members members(Shape shape) {
-    switch (shape) {
-    case Shape::head: return members_of(head_members);
-    case Shape::cell_document: return members_of(cell_document_members);
-    case Shape::parts_document: return members_of(parts_document_members);
-    case Shape::cell: return members_of(cell_members);
-    case Shape::cell_pin: return members_of(cell_pin_members);
-    case Shape::part: return members_of(part_members);
-    case Shape::property: return members_of(property_members);
-    case Shape::symbol: return members_of(symbol_members);
-    case Shape::symbol_pin: return members_of(symbol_pin_members);
-    case Shape::getter: return members_of(getter_members);
-    default: return {nullptr, 0};
-    }
-}
+// By shape, in the order of Shape; an array has no members.
+constexpr Members shape_members[] = {
+    members_of(head_members),       members_of(cell_document_members), members_of(parts_document_members),
+    members_of(cell_members),       members_of(cell_pin_members),      members_of(part_members),
+    members_of(property_members),   members_of(symbol_members),        members_of(symbol_pin_members),
+    members_of(getter_members),     {nullptr, 0},                      {nullptr, 0},
+    {nullptr, 0},                   {nullptr, 0},                      {nullptr, 0},
+    {nullptr, 0},
+};
+static_assert(sizeof shape_members / sizeof shape_members[0] == static_cast<std::size_t>(Shape::xy) + 1);
+
+Members members(Shape shape) { return shape_members[static_cast<std::size_t>(shape)]; }
 
 bool is_array(Shape shape) { return shape >= Shape::records; }
 
@@ -143,6 +140,39 @@ inline bool same_key(std::string_view key, std::string_view expected) {
 
 const char* const not_a_document = "not a complib-dump document";
 
+bool within(const char* p, const char* begin, const char* end) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    return at >= reinterpret_cast<std::uintptr_t>(begin) && at < reinterpret_cast<std::uintptr_t>(end);
+}
+
+// The first `byte` in [p, end) outside the texts, or `end`, where `scan`
+// tells whether p stands in a text; each "}" passed on the way is counted
+// in `closes`. The parser has read the bytes already, so they are JSON: a
+// text ends at the first quote with no backslash before it, and outside
+// the texts every brace is an object's.
+const char* find_structural(const char* p, const char* end, char byte, TextScan& scan,
+                            std::uint32_t& closes) {
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (scan.in_text) {
+            if (scan.escaped) {
+                scan.escaped = false;
+            } else if (c == '\\') {
+                scan.escaped = true;
+            } else if (c == '"') {
+                scan.in_text = false;
+            }
+        } else if (c == '"') {
+            scan.in_text = true;
+        } else if (c == byte) {
+            return p;
+        } else if (c == '}') {
+            ++closes;
+        }
+    }
+    return end;
+}
+
 // A key as a message may show it: printable ASCII, shortened.
 std::string printable(std::string_view key) {
     std::string shown;
@@ -154,25 +184,77 @@ std::string printable(std::string_view key) {
 
 }  // namespace
 
-ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone)
+ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone, RecordDigests digests)
     : record_alone_(record_alone) {
     if (record_alone_) {
         head_.mode = *record_alone_;
         head_read_ = true;
     }
+    if (digests == RecordDigests::taken) {
+        hash_.emplace();
+    }
 }
 
-const char* ShapeHandler::cut_bytes() const {
-    if (record_open_) {
-        const Frame& frame = top();
-        const bool last_array_read = (frame.shape == Shape::cell || frame.shape == Shape::part) &&
-                                     frame.member == frame.size - 1;
-        return last_array_read ? "}" : "]";
+const char* ShapeHandler::cut_bytes() const { return head_read_ ? nullptr : "\""; }
+
+void ShapeHandler::piece(const char* data, std::size_t size, std::uint64_t offset) {
+    piece_data_ = data;
+    piece_data_end_ = data + size;
+    piece_offset_ = offset;
+    mark_ = data;
+}
+
+// The objects that end in the rest of the piece after the mark are counted
+// now, for the search goes on in the next piece; so is the open record's
+// part of the piece for its digest.
+void ShapeHandler::piece_done() {
+    if (document_read_) {
+        return;  // a record read alone is followed by the rest of its document
     }
-    if (records_read_) {
-        return "}";  // only the document's end is left
+    mark_ = find_structural(mark_, piece_data_end_, '\0', mark_scan_, ends_at_mark_);
+    if (hash_ && record_open_) {
+        if (record_first_ != nullptr) {
+            hash_->reset();
+            hash_->add(record_first_, piece_data_end_);
+            record_first_ = nullptr;
+        } else {
+            hash_->add(piece_data_, piece_data_end_);
+        }
     }
-    return "{]\"";
+}
+
+// A key that is the last member of its object marks where a search for the
+// record's or the document's end may begin: no text follows it there, or
+// only a short one. A key the parser hands over from its own buffer (it had
+// escapes) marks nothing.
+inline void ShapeHandler::mark_key_end(string_view key) {
+    const char* const quote = key.data() + key.size();
+    if (within(quote, piece_data_, piece_data_end_)) {
+        mark_ = quote + 1;
+        mark_scan_ = TextScan{};
+        ends_at_mark_ = objects_ended_;
+    }
+}
+
+// The "{" of the object that has just begun, the first after the mark: an
+// object begun and ended since then with no key would have been refused.
+const char* ShapeHandler::find_open_brace() {
+    const char* const brace = find_structural(mark_, piece_data_end_, '{', mark_scan_, ends_at_mark_);
+    mark_ = brace + 1;
+    return brace;
+}
+
+// The "}" of the object that has just ended: as many after the mark as
+// objects have ended since.
+const char* ShapeHandler::find_close_brace() {
+    std::uint32_t none = 0;
+    const char* brace = mark_;
+    while (ends_at_mark_ != objects_ended_) {
+        brace = find_structural(mark_, piece_data_end_, '}', mark_scan_, none);
+        mark_ = brace + 1;
+        ++ends_at_mark_;
+    }
+    return brace;
 }
 
 Shape ShapeHandler::record_shape() const {
@@ -180,20 +262,18 @@ Shape ShapeHandler::record_shape() const {
 }
 
 void ShapeHandler::take(Cell& cell) {
-    std::swap(cell, cell_);
-    record_ready_ = false;
+    std::swap(cell, ready_cells_[taken_]);
+    taken_place_ = ready_places_[taken_++];
 }
 
 void ShapeHandler::take(Part& part) {
-    std::swap(part, part_);
-    record_ready_ = false;
+    std::swap(part, ready_parts_[taken_]);
+    taken_place_ = ready_places_[taken_++];
 }
 
 void ShapeHandler::take(RecordKey& key) {
-    std::string& name = head_.mode == DocumentMode::cell ? cell_.name : part_.name;
-    key.id = head_.mode == DocumentMode::cell ? cell_.id : part_.id;
-    std::swap(key.name, name);
-    record_ready_ = false;
+    std::swap(key, ready_keys_[taken_]);
+    taken_place_ = ready_places_[taken_++];
 }
 
 bool ShapeHandler::stop(error_code& ec, std::string reason, std::string consequence) {
@@ -229,7 +309,7 @@ bool ShapeHandler::wrong_type(error_code& ec) {
     return stop(ec, "member \"" + std::string(key) + "\" of the wrong type");
 }
 
-bool ShapeHandler::push(Shape shape, error_code& ec) {
+inline bool ShapeHandler::push(Shape shape, error_code& ec) {
     if (depth_ == stack_.size()) {
         return wrong_type(ec);
     }
@@ -239,7 +319,8 @@ bool ShapeHandler::push(Shape shape, error_code& ec) {
 }
 
 void ShapeHandler::begin_record() {
-    record_begin_ = piece_end_ - 1;
+    record_first_ = find_open_brace();
+    record_begin_ = offset_of(record_first_);
     record_open_ = true;
     if (!building_) {
         // The elements of a record not built are read into one element of
@@ -264,6 +345,50 @@ void ShapeHandler::begin_record() {
         }
         part_.symbols.clear();
     }
+}
+
+// The record just ended goes to the queue's next place, whose record, taken
+// before, gives its memory to the next record.
+template <class Record>
+void ShapeHandler::queue(Record& record, std::vector<Record>& ready) {
+    if (ready.size() == ready_) {
+        ready.emplace_back();
+    }
+    std::swap(record, ready[ready_]);
+}
+
+void ShapeHandler::end_record() {
+    const char* const close = find_close_brace();
+    RecordPlace place{record_begin_, offset_of(close) + 1, RecordDigest()};
+    if (hash_) {
+        if (record_first_ != nullptr) {
+            place.digest = digest_of(record_first_, close + 1);
+        } else {
+            hash_->add(piece_data_, close + 1);
+            place.digest = hash_->digest();
+        }
+    }
+    record_first_ = nullptr;
+    record_open_ = false;
+    ++records_;
+    if (taken_ == ready_) {
+        taken_ = ready_ = 0;
+    }
+    const bool cell = head_.mode == DocumentMode::cell;
+    if (building_) {
+        cell ? queue(cell_, ready_cells_) : queue(part_, ready_parts_);
+    } else {
+        if (ready_keys_.size() == ready_) {
+            ready_keys_.emplace_back();
+        }
+        RecordKey& key = ready_keys_[ready_];
+        key.id = cell ? cell_.id : part_.id;
+        key.name.swap(cell ? cell_.name : part_.name);
+    }
+    if (ready_places_.size() == ready_) {
+        ready_places_.emplace_back();
+    }
+    ready_places_[ready_++] = place;
 }
 
 template <class Item>
@@ -337,14 +462,12 @@ bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
     }
     const Shape ended = frame.shape;
     --depth_;
+    ++objects_ended_;
     if (ended == Shape::cell || ended == Shape::part) {
-        record_end_ = piece_end_;
-        record_ready_ = true;
-        record_open_ = false;
-        ++records_;
+        end_record();
     }
     if (depth_ == 0) {
-        document_end_ = piece_end_;
+        document_end_ = record_alone_ ? ready_places_[ready_ - 1].end : offset_of(find_close_brace()) + 1;
         document_read_ = true;
     }
     return true;
@@ -368,7 +491,6 @@ bool ShapeHandler::on_array_end(std::size_t, error_code& ec) {
     if (top().shape == Shape::xy && top().items != 2) {
         return wrong_type(ec);
     }
-    records_read_ = records_read_ || top().shape == Shape::records;
     --depth_;
     return true;
 }
@@ -388,6 +510,9 @@ inline bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
         const int next = frame.member + 1;
         if (next < frame.size && same_key(std::string_view(s.data(), s.size()), frame.members[next].key)) {
             frame.member = next;
+            if (next == frame.size - 1) {
+                mark_key_end(s);
+            }
             return true;
         }
     }
@@ -405,6 +530,9 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
     if (next < frame.size && same_key(key, frame.members[next].key)) {
         frame.member = next;
         key_.clear();
+        if (next == frame.size - 1) {
+            mark_key_end(s);
+        }
         return true;
     }
     if (frame.shape == Shape::head) {
@@ -473,7 +601,7 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
         }
         switch (top().members[top().member].kind) {
         case Kind::mode:
-            mode_offset_ = piece_begin_ - 1;
+            mode_offset_ = piece_offset_ - 1;
             string_ = &mode_;
             break;
         case Kind::text: string_ = text_member(); break;
@@ -514,7 +642,14 @@ bool ShapeHandler::on_string_part(string_view s, std::size_t, error_code& ec) {
     return take_string(s, false, ec);
 }
 
-bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
+inline bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
+    // The common case: a getter's text, read whole.
+    if (string_ == nullptr && depth_ != 0 && top().shape == Shape::getter && top().member == 1 && getter_->hr >= 0) {
+        if (building_) {
+            getter_->value.emplace(s.data(), s.size());
+        }
+        return true;
+    }
     return take_string(s, true, ec);
 }
 
@@ -586,8 +721,9 @@ bool ShapeHandler::on_null(error_code& ec) {
 bool ShapeHandler::on_comment_part(string_view, error_code&) { return true; }
 bool ShapeHandler::on_comment(string_view, error_code&) { return true; }
 
-std::unique_ptr<ShapeParser> make_shape_parser(std::optional<DocumentMode> record_alone) {
-    return std::make_unique<ShapeParser>(boost::json::parse_options(), record_alone);
+std::unique_ptr<ShapeParser> make_shape_parser(std::optional<DocumentMode> record_alone,
+                                               RecordDigests digests) {
+    return std::make_unique<ShapeParser>(boost::json::parse_options(), record_alone, digests);
 }
 
 std::size_t feed_shape_parser(ShapeParser& parser, const char* data, std::size_t size,

@@ -1,7 +1,10 @@
 // The parser's handler: checks that the events of a JSON text follow a
-// complib-dump document member by member and builds its records. It knows
-// no byte offsets but those of the piece of input it is fed; the reader cuts
-// the input into pieces so that every offset it needs falls at a piece's end.
+// complib-dump document member by member and builds its records. The parser
+// tells it no byte offsets: it finds the structural bytes it needs (a
+// record's braces, the document's last "}") by a short search from the last
+// key that it knows the place of, so that the parser reads the records
+// array a whole chunk at a time. The records ended in a chunk wait in a
+// queue until the reader takes them.
 #pragma once
 
 #include <array>
@@ -16,6 +19,7 @@
 #include <boost/json/basic_parser.hpp>
 
 #include "document/document.h"
+#include "document/record_hash.h"
 
 enum class Shape : std::uint8_t {
     head,
@@ -38,6 +42,20 @@ enum class Shape : std::uint8_t {
 
 struct ShapeMember;
 
+// Where a record's bytes stand in the file: its "{", the byte after its
+// "}", and their digest when digests are taken.
+struct RecordPlace {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    RecordDigest digest;
+};
+
+// Where a search for structural bytes stands in the document's text.
+struct TextScan {
+    bool in_text = false;  // between a text's quotes
+    bool escaped = false;  // just after a backslash in a text
+};
+
 class ShapeHandler {
 public:
     using error_code = boost::json::error_code;
@@ -48,17 +66,17 @@ public:
     static constexpr std::size_t max_string_size = std::size_t{1} << 20;
     static constexpr std::size_t max_key_size = 64;
 
-    // A whole document, or (with a mode) one record standing alone.
-    explicit ShapeHandler(std::optional<DocumentMode> record_alone);
+    // A whole document, or (with a mode) one record standing alone; with
+    // digests taken, each record's bytes are digested as it ends.
+    ShapeHandler(std::optional<DocumentMode> record_alone, RecordDigests digests);
 
-    // The piece of input the parser is fed next, as offsets in the file.
-    void piece(std::uint64_t begin, std::uint64_t end) {
-        piece_begin_ = begin;
-        piece_end_ = end;
-    }
-    // The next piece ends after the first of these bytes, so that the
-    // structural byte that begins or ends a record or the document, or the
-    // quote before the mode, is the last byte of a piece.
+    // The piece of input the parser is fed next, and where it begins in the
+    // file; then, once the parser has taken it whole, that it is done.
+    void piece(const char* data, std::size_t size, std::uint64_t offset);
+    void piece_done();
+    // In the head, the next piece ends after the first of these bytes, so
+    // that the quote before the mode is the last byte of a piece; null once
+    // the records have begun: the piece is the rest of the chunk.
     const char* cut_bytes() const;
 
     bool head_read() const { return head_read_; }
@@ -66,18 +84,16 @@ public:
     // Whether the records that begin from now on are built whole; if not,
     // they are still checked member by member, and only their keys kept.
     void build_records(bool build) { building_ = build; }
-    // Set once a record has ended; take() hands it over and clears it.
-    bool record_ready() const { return record_ready_; }
-    // From a record's "{" up to its "}".
-    bool record_open() const { return record_open_; }
+    // Whether a record has ended that take() has not handed over; take()
+    // hands over the earliest, and taken_place() tells where it stood.
+    bool record_ready() const { return taken_ < ready_; }
     void take(Cell& cell);
     void take(Part& part);
     void take(RecordKey& key);
+    const RecordPlace& taken_place() const { return taken_place_; }
 
     const DocumentHead& document_head() const { return head_; }
     std::uint64_t mode_offset() const { return mode_offset_; }
-    std::uint64_t record_begin() const { return record_begin_; }
-    std::uint64_t record_end() const { return record_end_; }
     std::uint64_t document_end() const { return document_end_; }
     std::uint32_t count() const { return count_; }
 
@@ -122,6 +138,15 @@ private:
     Shape record_shape() const;
     std::string_view current_key() const;
     void begin_record();
+    void end_record();
+    template <class Record>
+    void queue(Record& record, std::vector<Record>& ready);
+    void mark_key_end(string_view key);
+    const char* find_open_brace();
+    const char* find_close_brace();
+    std::uint64_t offset_of(const char* p) const {
+        return piece_offset_ + static_cast<std::uint64_t>(p - piece_data_);
+    }
     template <class Item>
     void add_element(std::vector<Item>& items);
     bool take_string(string_view s, bool last, error_code& ec);
@@ -134,12 +159,31 @@ private:
     std::optional<DocumentMode> record_alone_;
     std::array<Frame, 9> stack_{};
     std::size_t depth_ = 0;
-    std::uint64_t piece_begin_ = 0;
-    std::uint64_t piece_end_ = 0;
+    const char* piece_data_ = nullptr;
+    const char* piece_data_end_ = nullptr;
+    std::uint64_t piece_offset_ = 0;
+    // The search for structural bytes begins at mark_, in this piece, where
+    // ends_at_mark_ objects had ended; objects_ended_ counts them all.
+    const char* mark_ = nullptr;
+    TextScan mark_scan_;
+    std::uint32_t ends_at_mark_ = 0;
+    std::uint32_t objects_ended_ = 0;
 
     DocumentHead head_;
     Cell cell_;
     Part part_;
+    // The records ended and not yet taken, in the order they ended, one of
+    // these lists as the records were built; ready_ of them, taken_ taken.
+    std::vector<Cell> ready_cells_;
+    std::vector<Part> ready_parts_;
+    std::vector<RecordKey> ready_keys_;
+    std::vector<RecordPlace> ready_places_;
+    std::size_t ready_ = 0;
+    std::size_t taken_ = 0;
+    RecordPlace taken_place_;
+    std::optional<RecordHash> hash_;
+    // The open record's "{" while it is in this piece, else null.
+    const char* record_first_ = nullptr;
     // The symbols' pin lists of the records before, emptied, kept for their
     // memory: a part's symbols reuse them instead of growing new ones.
     std::vector<std::vector<SymbolPin>> spare_pins_;
@@ -153,13 +197,10 @@ private:
     std::uint32_t count_ = 0;
 
     bool head_read_ = false;
-    bool records_read_ = false;
-    bool record_ready_ = false;
     bool record_open_ = false;
     bool document_read_ = false;
     std::uint64_t mode_offset_ = 0;
     std::uint64_t record_begin_ = 0;
-    std::uint64_t record_end_ = 0;
     std::uint64_t document_end_ = 0;
 
     std::string reason_;
@@ -170,6 +211,7 @@ using ShapeParser = boost::json::basic_parser<ShapeHandler>;
 
 // The parser and its one call, made where the handler is defined so that
 // the parser's calls into the handler can be inlined.
-std::unique_ptr<ShapeParser> make_shape_parser(std::optional<DocumentMode> record_alone);
+std::unique_ptr<ShapeParser> make_shape_parser(std::optional<DocumentMode> record_alone,
+                                               RecordDigests digests);
 std::size_t feed_shape_parser(ShapeParser& parser, const char* data, std::size_t size,
                               boost::json::error_code& ec);

@@ -162,6 +162,84 @@ TEST_F(ReaderTest, ARecordEndsAtItsBraceAfterSpace) {
     std::fclose(file);
 }
 
+// A record's braces are found from the last key before them whose place the
+// parser tells; keys written with escapes it tells from a buffer of its own,
+// and texts hold braces and quotes: the records still begin and end at their
+// braces, read whole or by their keys.
+TEST_F(ReaderTest, ARecordEndsAtItsBraceAfterKeysWithEscapes) {
+    const std::string cells = replaced(
+        replaced(cell_document, "\"xy_raw\":null}]},", "\"xy\\u005fraw\":null}]},"),
+        "{\"hr\":-1,\"value\":null},\"pins\":[]}]", "{\"hr\":0,\"value\":\"{a}\\\"}\\\\\"},\"\\u0070ins\":[]}]");
+    const std::string parts =
+        replaced(replaced(parts_document, "\"ordinal\":-1}", "\"\\u006Frdinal\":-1}"),
+                 "{\"id\":-52,\"name\":{\"hr\":-1,\"value\":null}", "{\"id\":-52,\"name\":{\"hr\":0,\"value\":\"}\\\"{\"}");
+    const struct {
+        std::string document;
+        std::vector<std::string> records;  // how each record begins
+        std::string after_last;
+    } documents[] = {
+        {cells, {"{\"id\":-12", "{\"id\":13"}, "],\"count\""},
+        {parts, {"{\"id\":30"}, "],\"count\""},
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.document);
+        std::vector<std::size_t> braces;
+        for (const std::string& record : document.records) {
+            braces.push_back(at(document.document, record));
+        }
+        braces.push_back(at(document.document, document.after_last) - 1);
+        const std::string path = write_file("doc.json", document.document);
+        for (const bool keys_alone : {false, true}) {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            DocumentReader reader(file, "doc.json");
+            Cell cell;
+            Part part;
+            RecordKey key;
+            for (std::size_t i = 0; i + 1 < braces.size(); ++i) {
+                const bool read = keys_alone                                      ? reader.next(key)
+                                  : reader.head().mode == DocumentMode::cell ? reader.next(cell)
+                                                                                  : reader.next(part);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(reader.record_begin(), braces[i]);
+                EXPECT_EQ(reader.record_end(), i + 2 < braces.size() ? braces[i + 1] - 1 : braces[i + 1] + 1);
+            }
+            EXPECT_FALSE(keys_alone ? reader.next(key) : reader.head().mode == DocumentMode::cell ? reader.next(cell)
+                                                                                                 : reader.next(part));
+            std::fclose(file);
+        }
+    }
+    EXPECT_EQ(refusal(cells), "");
+    EXPECT_EQ(refusal(parts), "");
+}
+
+// The reader takes the file in 64 KiB chunks: wherever a chunk ends about a
+// record's last bytes and the next record's first, each record's place and
+// digest are those of its bytes.
+TEST_F(ReaderTest, ARecordsPlaceHoldsWhereverAChunkEnds) {
+    const std::string head = cell_document.substr(0, at(cell_document, "[") + 1);
+    const std::string first_end = "\"xy_raw\":null}]}";
+    std::string records = cell_document.substr(head.size());
+    records = replaced(records, "Chip \\u00e9 x", std::string(65536 - head.size() - at(records, first_end) - 40, 'x'));
+    const std::size_t first_close = at(records, first_end) + first_end.size() - 1;
+    for (std::size_t space = 0; space < 60; ++space) {
+        SCOPED_TRACE(space);
+        const std::string document = head + std::string(space, ' ') + records + "\n";
+        const std::size_t begins[] = {at(document, "{\"id\":-12"), at(document, "{\"id\":13")};
+        const std::size_t ends[] = {head.size() + space + first_close + 1, at(document, "],\"count\"")};
+        std::FILE* file = std::fopen(write_file("doc.json", document).c_str(), "rb");
+        DocumentReader reader(file, "doc.json", RecordDigests::taken);
+        RecordKey key;
+        for (std::size_t i = 0; i < 2; ++i) {
+            ASSERT_TRUE(reader.next(key));
+            EXPECT_EQ(reader.record_begin(), begins[i]);
+            EXPECT_EQ(reader.record_end(), ends[i]);
+            EXPECT_EQ(reader.record_digest(), digest_of(document.data() + begins[i], document.data() + ends[i]));
+        }
+        EXPECT_FALSE(reader.next(key));
+        std::fclose(file);
+    }
+}
+
 TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
     const std::string& d = cell_document;
     const std::string& p = parts_document;
