@@ -95,6 +95,32 @@ TEST(CheckRules, CellRulesFindRepeatsAmongManyPins) {
               }));
 }
 
+// A cell of as many pins as the grouping holds in itself, whose names and
+// spots differ only where they fall in one bucket of the grouping's cheap
+// test ("3" and "S", (1, 1) and (32, 1)), but for the repeats of pin 2's
+// name and pin 1's spot.
+TEST(CheckRules, CellRulesTellApartKeysOfOneBucket) {
+    std::vector<std::string> names;
+    for (int at = 1; at <= 16; ++at) {
+        names.push_back(std::to_string(at));
+    }
+    names[13] = "S";
+    names[14] = "2";
+    std::vector<CellPin> pins;
+    for (int at = 1; at <= 16; ++at) {
+        pins.push_back(pin(names[at - 1].c_str(), at, at));
+    }
+    pins[9].xy_raw = std::make_pair(32, 1);
+    pins[15].xy_raw = std::make_pair(1, 1);
+    Findings found;
+    check_cell(cell("C1", pins), found);
+    EXPECT_EQ(lines(found),
+              (std::vector<std::string>{
+                  "duplicate-pin-name C1 pin \"2\" | cell \"C1\" has 2 pins named \"2\": pins 2, 15",
+                  "overlapping-pins C1 xy_raw [1, 1] | cell \"C1\" has 2 pins at [1, 1]: pin \"1\", pin \"16\"",
+              }));
+}
+
 TEST(CheckRules, CellRulesDecideNothingOnWhatAGetterDidNotGive) {
     Cell unknown = cell("C1", {pin("A", 0, 0), pin("A", 0, 0), pin("B", 1, 1)});
     unknown.pins[0].name = {failed, std::nullopt};
@@ -139,6 +165,30 @@ TEST(CheckRules, CrossRulesHoldOrdinalsAgainstTheTopCellsPins) {
               }));
 }
 
+// A top cell of more pins than the part's check marks in itself.
+TEST(CheckRules, CrossRulesFindTheUnmappedPinsOfALargeCell) {
+    RecordIndex cells;
+    cells.add("C1", 1, 300);
+    std::vector<SymbolPin> pins;
+    for (int ordinal = 1; ordinal <= 300; ++ordinal) {
+        if (ordinal != 1 && ordinal != 256 && ordinal != 257 && ordinal != 300) {
+            pins.push_back(symbol_pin(("S" + std::to_string(ordinal)).c_str(), ordinal));
+        }
+    }
+    Findings found;
+    check_part_against_cells(part("P1", "C1", {pins}), cells, found);
+    std::vector<std::string> paths;
+    for (const Finding& finding : found) {
+        paths.push_back(std::string(rule_info(finding.rule).id) + " " + finding.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "unmapped-cell-pin top cell pin #1",
+                         "unmapped-cell-pin top cell pin #256",
+                         "unmapped-cell-pin top cell pin #257",
+                         "unmapped-cell-pin top cell pin #300",
+                     }));
+}
+
 TEST(CheckRules, AnOrdinalNotKnownLeavesTheCellsPinsUndecided) {
     RecordIndex cells;
     cells.add("C3", 1, 3);
@@ -168,6 +218,44 @@ TEST(CheckRules, GetterFailuresGroupByMemberAndResult) {
                   "getter-failed * description / hr -1 | description: the getter failed with hr -1 (0xFFFFFFFF), 1 time in 1 cell: \"C500\"",
                   "getter-failed * pin / padstack / hr -2147467259 | pin / padstack: the getter failed with hr -2147467259 (0x80004005), 2000 times in 1000 cells: \"C1\", \"C2\", \"C3\", \"C4\", \"C5\" and 995 more",
               }));
+}
+
+// A record whose one failed getter is any of its members: each is counted,
+// under its own path.
+TEST(CheckRules, GetterFailuresCountEachMemberFailingAlone) {
+    struct MemberCase {
+        const char* path;
+        void (*fail)(Cell&, Part&);
+    };
+    const MemberCase cases[] = {
+        {"description", [](Cell& c, Part&) { c.description = {failed, std::nullopt}; }},
+        {"pin / name", [](Cell& c, Part&) { c.pins[1].name = {failed, std::nullopt}; }},
+        {"pin / padstack", [](Cell& c, Part&) { c.pins[1].padstack = {failed, std::nullopt}; }},
+        {"pin / location_hr", [](Cell& c, Part&) { c.pins[1].location_hr = failed; }},
+        {"pin / rotation_hr", [](Cell& c, Part&) { c.pins[1].rotation_hr = failed; }},
+        {"part_name", [](Cell&, Part& p) { p.part_name = {failed, std::nullopt}; }},
+        {"part_label", [](Cell&, Part& p) { p.part_label = {failed, std::nullopt}; }},
+        {"top_cell_name", [](Cell&, Part& p) { p.top_cell_name = {failed, std::nullopt}; }},
+        {"bottom_cell_name", [](Cell&, Part& p) { p.bottom_cell_name = {failed, std::nullopt}; }},
+        {"property / name", [](Cell&, Part& p) { p.properties[1].name = {failed, std::nullopt}; }},
+        {"property / text", [](Cell&, Part& p) { p.properties[1].text = {failed, std::nullopt}; }},
+        {"symbol / name", [](Cell&, Part& p) { p.symbols[1].name = {failed, std::nullopt}; }},
+        {"symbol / pin / name", [](Cell&, Part& p) { p.symbols[1].pins[1].name = {failed, std::nullopt}; }},
+        {"symbol / pin / ordinal_hr", [](Cell&, Part& p) { p.symbols[1].pins[1].ordinal_hr = failed; }},
+    };
+    for (const MemberCase& member : cases) {
+        Cell one_cell = cell("C1", {pin("A", 0, 0), pin("B", 1, 1)});
+        Part one_part = part("P1", "C1", {{symbol_pin("A", 1)}, {symbol_pin("A", 1), symbol_pin("B", 2)}});
+        one_part.properties = {{1, 1, 1, text("Value"), text("1k")}, {2, 2, 2, text("Tolerance"), text("5%")}};
+        member.fail(one_cell, one_part);
+        GetterFailures failures;
+        failures.note_cell(one_cell);
+        failures.note_part(one_part);
+        Findings found;
+        failures.report(found);
+        ASSERT_EQ(found.size(), 1u) << member.path;
+        EXPECT_EQ(found[0].path, std::string(member.path) + " / hr " + std::to_string(failed));
+    }
 }
 
 }  // namespace

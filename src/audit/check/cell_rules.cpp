@@ -31,7 +31,7 @@ void check_cell(const Cell& cell, Findings& found) {
         found.push_back({Rule::cell_without_pins, Source::cells, cell.name, "", cell_text() + " has no pins"});
         return;
     }
-    Grouping<HashedName> names(cell.pins.size());
+    Grouping<std::string_view> names(cell.pins.size());
     Grouping<Spot> spots(cell.pins.size());
     for (std::size_t at = 0; at < cell.pins.size(); ++at) {
         const CellPin& pin = cell.pins[at];
@@ -40,14 +40,14 @@ void check_cell(const Cell& cell, Findings& found) {
             found.push_back({Rule::empty_pin_name, Source::cells, cell.name, element_label("pin", {}, position),
                              "pin " + std::to_string(position) + " of " + cell_text() + " has an empty name"});
         } else if (pin.name.value) {
-            names.add(HashedName(*pin.name.value), position);
+            names.add(*pin.name.value, position);
         }
         if (pin.xy_raw) {
             spots.add(*pin.xy_raw, position);
         }
     }
     for (const auto& repeated : names.repeated()) {
-        const std::string name(repeated.key.text);
+        const std::string name(repeated.key);
         found.push_back({Rule::duplicate_pin_name, Source::cells, cell.name, "pin " + quoted(name),
                          cell_text() + " has " + std::to_string(repeated.positions.size()) + " pins named " +
                              quoted(name) + ": pins " + positions_text(repeated.positions)});

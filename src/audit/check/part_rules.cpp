@@ -9,12 +9,12 @@
 namespace {
 
 void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, Findings& found) {
-    Grouping<HashedName> names(symbol.pins.size());
+    Grouping<std::string_view> names(symbol.pins.size());
     Grouping<std::int32_t> ordinals(symbol.pins.size());
     for (std::size_t at = 0; at < symbol.pins.size(); ++at) {
         const SymbolPin& pin = symbol.pins[at];
         if (pin.name.value) {
-            names.add(HashedName(*pin.name.value), at + 1);
+            names.add(*pin.name.value, at + 1);
         }
         if (pin.ordinal_hr >= 0) {
             ordinals.add(pin.ordinal, at + 1);
@@ -23,7 +23,7 @@ void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, 
     const auto label = [&] { return element_label("symbol", symbol.name.value, position); };
     const auto symbol_text = [&] { return label() + " of part " + quoted(part.name); };
     for (const auto& repeated : names.repeated()) {
-        const std::string name(repeated.key.text);
+        const std::string name(repeated.key);
         found.push_back({Rule::duplicate_symbol_pin, Source::parts, part.name, label() + " / pin " + quoted(name),
                          symbol_text() + " has " + std::to_string(repeated.positions.size()) + " pins named " +
                              quoted(name)});
@@ -39,14 +39,14 @@ void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, 
 }  // namespace
 
 void check_part(const Part& part, Findings& found) {
-    Grouping<HashedName> property_names(part.properties.size());
+    Grouping<std::string_view> property_names(part.properties.size());
     for (std::size_t at = 0; at < part.properties.size(); ++at) {
         if (part.properties[at].name.value) {
-            property_names.add(HashedName(*part.properties[at].name.value), at + 1);
+            property_names.add(*part.properties[at].name.value, at + 1);
         }
     }
     for (const auto& repeated : property_names.repeated()) {
-        const std::string name(repeated.key.text);
+        const std::string name(repeated.key);
         found.push_back({Rule::duplicate_property, Source::parts, part.name, "property " + quoted(name),
                          "part " + quoted(part.name) + " has " + std::to_string(repeated.positions.size()) +
                              " properties named " + quoted(name)});
