@@ -77,8 +77,18 @@ void GetterFailures::note_head(const DocumentHead& head) {
     }
 }
 
+// A result is negative when its getter failed: the results of a record
+// OR-ed together are negative when any is, which a record with none, the
+// common case, tells at the cost of an OR a result.
 void GetterFailures::note_cell(const Cell& cell) {
     ++record_serial_;
+    std::int32_t any = cell.description.hr;
+    for (const CellPin& pin : cell.pins) {
+        any |= pin.name.hr | pin.padstack.hr | pin.location_hr | pin.rotation_hr;
+    }
+    if (any >= 0) {
+        return;
+    }
     note(description, cell.description.hr, &cell.name);
     for (const CellPin& pin : cell.pins) {
         note(pin_name, pin.name.hr, &cell.name);
@@ -90,6 +100,19 @@ void GetterFailures::note_cell(const Cell& cell) {
 
 void GetterFailures::note_part(const Part& part) {
     ++record_serial_;
+    std::int32_t any = part.part_name.hr | part.part_label.hr | part.top_cell_name.hr | part.bottom_cell_name.hr;
+    for (const Property& property : part.properties) {
+        any |= property.name.hr | property.text.hr;
+    }
+    for (const Symbol& symbol : part.symbols) {
+        any |= symbol.name.hr;
+        for (const SymbolPin& pin : symbol.pins) {
+            any |= pin.name.hr | pin.ordinal_hr;
+        }
+    }
+    if (any >= 0) {
+        return;
+    }
     note(part_name, part.part_name.hr, &part.name);
     note(part_label, part.part_label.hr, &part.name);
     note(top_cell_name, part.top_cell_name.hr, &part.name);
