@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,28 @@
 #include "audit/check/labels.h"
 
 namespace {
+
+// The pins of a top cell that a symbol pin maps, a bit a pin: up to 256
+// pins held in the object, so that a part is held against its cell without
+// a call to the heap.
+class MappedPins {
+public:
+    explicit MappedPins(std::uint32_t count) {
+        if (count > bits * few_.size()) {
+            many_.assign((count + bits - 1) / bits, 0);
+        }
+    }
+    void mark(std::uint32_t at) { words()[at / bits] |= std::uint32_t{1} << (at % bits); }
+    bool marked(std::uint32_t at) const { return (words()[at / bits] >> (at % bits)) & 1; }
+
+private:
+    static constexpr std::uint32_t bits = 32;
+    std::uint32_t* words() { return many_.empty() ? few_.data() : many_.data(); }
+    const std::uint32_t* words() const { return many_.empty() ? few_.data() : many_.data(); }
+
+    std::array<std::uint32_t, 8> few_{};
+    std::vector<std::uint32_t> many_;
+};
 
 // The part's top cell's entry, or none when the part names no cell of the library.
 IndexedRecord* place_top_cell(const Part& part, RecordIndex& cells, Findings& found) {
@@ -38,7 +61,7 @@ void place_bottom_cell(const Part& part, RecordIndex& cells, Findings& found) {
 
 void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found) {
     const auto top_text = [&] { return "its top cell " + quoted(*part.top_cell_name.value); };
-    std::vector<bool> mapped(top.pin_count, false);
+    MappedPins mapped(top.pin_count);
     bool every_ordinal_known = true;
     for (std::size_t s = 0; s < part.symbols.size(); ++s) {
         const Symbol& symbol = part.symbols[s];
@@ -49,7 +72,7 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
                 continue;
             }
             if (pin.ordinal >= 1 && static_cast<std::uint32_t>(pin.ordinal) <= top.pin_count) {
-                mapped[pin.ordinal - 1] = true;
+                mapped.mark(static_cast<std::uint32_t>(pin.ordinal) - 1);
                 continue;
             }
             const std::string symbol_label = element_label("symbol", symbol.name.value, s + 1);
@@ -63,8 +86,8 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
     if (!every_ordinal_known) {
         return;
     }
-    for (std::size_t at = 0; at < mapped.size(); ++at) {
-        if (!mapped[at]) {
+    for (std::uint32_t at = 0; at < top.pin_count; ++at) {
+        if (!mapped.marked(at)) {
             const std::string position = std::to_string(at + 1);
             found.push_back({Rule::unmapped_cell_pin, Source::parts, part.name, "top cell pin #" + position,
                              "no symbol pin of part " + quoted(part.name) + " has ordinal " + position +
