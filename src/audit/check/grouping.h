@@ -33,8 +33,8 @@ struct Repeated {
 // A key's bucket of 32, which tells keys apart cheaply: keys of distinct
 // buckets are distinct. Names that differ as numbers do, in their last two
 // bytes, fall in distinct buckets, as do such numbers themselves, and so do
-// up to 31 spots along a row or a column at a pitch that is not a multiple
-// of 31.
+// most spots along a row or a column: a pitch that is not a multiple of 31
+// steps through 31 buckets before one comes again.
 inline unsigned bucket_of(std::string_view name) {
     const std::size_t size = name.size();
     const unsigned last = size > 0 ? static_cast<unsigned char>(name[size - 1]) : 0;
@@ -45,8 +45,7 @@ inline unsigned bucket_of(std::int32_t number) {
     return static_cast<std::uint32_t>(number) % 32;
 }
 inline unsigned bucket_of(const std::pair<std::int32_t, std::int32_t>& spot) {
-    const std::int32_t bucket = ((spot.first % 31) * 8 + spot.second % 31) % 31;
-    return static_cast<unsigned>(bucket < 0 ? bucket + 31 : bucket);
+    return (static_cast<std::uint32_t>(spot.first) * 8 + static_cast<std::uint32_t>(spot.second)) % 31;
 }
 
 // Names compared in a loop of the caller's (under Wine `memcmp` is an
@@ -97,7 +96,7 @@ public:
             const std::uint32_t bit = std::uint32_t{1} << bucket;
             shared_buckets_ |= buckets_ & bit;
             buckets_ |= bit;
-            few_[count_] = {key, position, static_cast<unsigned char>(bucket)};
+            few_[count_] = {key, position, bucket};
             ++count_;
             return;
         }
@@ -118,7 +117,7 @@ private:
     struct Item {
         Key key;
         std::size_t position;
-        unsigned char bucket;
+        unsigned bucket;
     };
     using SortItem = std::pair<SortKey, std::size_t>;
 
