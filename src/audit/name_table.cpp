@@ -7,12 +7,13 @@ std::uint64_t NameTable::hash_of(std::string_view name) {
     return XXH3_64bits(name.data(), name.size());
 }
 
-// The hash's low bits pick the first slot, its high bits tell names apart.
+// The hash's low bits pick the first slot; its 32 low bits, kept in the
+// slot, tell names apart and place the name again when the table grows.
 std::size_t NameTable::slot_of(std::string_view name, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    const auto high = static_cast<std::uint32_t>(hash >> 32);
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (slots_[slot].number != 0 && (slots_[slot].hash != high || this->name(slots_[slot].number - 1) != name)) {
+    const auto low = static_cast<std::uint32_t>(hash);
+    std::size_t slot = low & mask;
+    while (slots_[slot].number != 0 && (slots_[slot].hash != low || this->name(slots_[slot].number - 1) != name)) {
         slot = (slot + 1) & mask;
     }
     return slot;
@@ -27,7 +28,7 @@ std::uint32_t NameTable::add(std::string_view name) {
     const auto number = static_cast<std::uint32_t>(starts_.size() - 1);
     text_.append(name.data(), name.size());
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
-    slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), number + 1};
+    slots_[slot] = Slot{static_cast<std::uint32_t>(hash), number + 1};
     // At most half full, so that a search ends soon at a free slot.
     if (2 * starts_.size() > slots_.size()) {
         grow();
@@ -41,15 +42,18 @@ std::optional<std::uint32_t> NameTable::find(std::string_view name) const {
 }
 
 void NameTable::grow() {
-    slots_.assign(2 * slots_.size(), Slot());
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t number = 0; number + 1 < starts_.size(); ++number) {
+    for (const Slot& taken : old) {
+        if (taken.number == 0) {
+            continue;
+        }
         // The names are unique: the first free slot from the hash is the place.
-        const std::uint64_t hash = hash_of(name(number));
-        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+        std::size_t slot = taken.hash & mask;
         while (slots_[slot].number != 0) {
             slot = (slot + 1) & mask;
         }
-        slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), number + 1};
+        slots_[slot] = taken;
     }
 }

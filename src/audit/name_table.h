@@ -23,7 +23,7 @@ public:
 
 private:
     struct Slot {
-        std::uint32_t hash = 0;
+        std::uint32_t hash = 0;    // the name's hash's 32 low bits
         std::uint32_t number = 0;  // the name's number + 1, 0 for a free slot
     };
 
