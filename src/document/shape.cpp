@@ -401,6 +401,24 @@ void ShapeHandler::add_element(std::vector<Item>& items) {
 bool ShapeHandler::on_document_begin(error_code&) { return true; }
 bool ShapeHandler::on_document_end(error_code&) { return true; }
 
+inline Getter* ShapeHandler::getter_member() {
+    const Frame& frame = top();
+    const int m = frame.member;
+    switch (frame.shape) {
+    case Shape::cell: return &cell_.description;
+    case Shape::cell_pin: return m == 1 ? &cell_.pins.back().name : &cell_.pins.back().padstack;
+    case Shape::part: {
+        Getter* const fields[] = {&part_.part_name, &part_.part_label, &part_.top_cell_name,
+                                  &part_.bottom_cell_name};
+        return fields[m - 2];
+    }
+    case Shape::property: return m == 3 ? &part_.properties.back().name : &part_.properties.back().text;
+    case Shape::symbol: return &part_.symbols.back().name;
+    case Shape::symbol_pin: return &part_.symbols.back().pins.back().name;
+    default: return nullptr;
+    }
+}
+
 bool ShapeHandler::on_object_begin(error_code& ec) {
     if (depth_ == 0) {
         if (record_alone_) {
@@ -568,24 +586,6 @@ inline std::int32_t* ShapeHandler::int_member() {
         return m == 0 ? &pin.id : m == 2 ? &pin.ordinal_hr : &pin.ordinal;
     }
     case Shape::getter: return &getter_->hr;
-    default: return nullptr;
-    }
-}
-
-Getter* ShapeHandler::getter_member() {
-    const Frame& frame = top();
-    const int m = frame.member;
-    switch (frame.shape) {
-    case Shape::cell: return &cell_.description;
-    case Shape::cell_pin: return m == 1 ? &cell_.pins.back().name : &cell_.pins.back().padstack;
-    case Shape::part: {
-        Getter* const fields[] = {&part_.part_name, &part_.part_label, &part_.top_cell_name,
-                                  &part_.bottom_cell_name};
-        return fields[m - 2];
-    }
-    case Shape::property: return m == 3 ? &part_.properties.back().name : &part_.properties.back().text;
-    case Shape::symbol: return &part_.symbols.back().name;
-    case Shape::symbol_pin: return &part_.symbols.back().pins.back().name;
     default: return nullptr;
     }
 }
