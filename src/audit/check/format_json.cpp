@@ -7,16 +7,29 @@ class JsonFormat : public ReportFormat {
 public:
     explicit JsonFormat(ReportSink& out) : out_(out) { out_.write(R"({"report":"complib-audit check","findings":[)"); }
 
+    // Each finding's text is built in one buffer, kept from finding to
+    // finding, without a call to the heap once it is long enough.
     void add(const ReportedFinding& reported) override {
         const Finding& finding = reported.finding;
         const RuleInfo& rule = rule_info(finding.rule);
-        out_.write(first_ ? "\r\n" : ",\r\n");
+        line_ = first_ ? "\r\n" : ",\r\n";
         first_ = false;
-        out_.write("{\"rule\":" + json_string(rule.id) + ",\"severity\":" + json_string(severity_name(rule.severity)) +
-                ",\"file\":" + json_string(reported.file) + ",\"record\":" + json_string(finding.record) +
-                ",\"path\":" + json_string(finding.path) + ",\"message\":" + json_string(finding.message) +
-                ",\"fingerprint\":" + json_string(reported.fingerprint) +
-                ",\"suppressed\":" + (reported.suppressed ? "true" : "false") + "}");
+        line_ += "{\"rule\":";
+        append_json_string(line_, rule.id);
+        line_ += ",\"severity\":";
+        append_json_string(line_, severity_name(rule.severity));
+        line_ += ",\"file\":";
+        append_json_string(line_, reported.file);
+        line_ += ",\"record\":";
+        append_json_string(line_, finding.record);
+        line_ += ",\"path\":";
+        append_json_string(line_, finding.path);
+        line_ += ",\"message\":";
+        append_json_string(line_, finding.message);
+        line_ += ",\"fingerprint\":";
+        append_json_string(line_, reported.fingerprint);
+        line_ += reported.suppressed ? ",\"suppressed\":true}" : ",\"suppressed\":false}";
+        out_.write(line_);
     }
 
     void finish(const Summary& summary) override {
@@ -28,6 +41,7 @@ public:
 private:
     ReportSink& out_;
     bool first_ = true;
+    std::string line_;
 };
 
 }  // namespace

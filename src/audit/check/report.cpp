@@ -1,6 +1,6 @@
 #include "audit/check/report.h"
 
-#include <cstdio>
+#include <charconv>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -27,23 +27,41 @@ std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting
     return "";
 }
 
+// The hash of "<size>:<id><size>:<record><size>:<path><seen>:<occurrence>",
+// the numbers in decimal, the key built in `key`.
+Fingerprint fingerprint_in(std::string& key, const Finding& finding, std::uint32_t name_seen_before,
+                           std::uint32_t occurrence) {
+    key.clear();
+    const auto add_number = [&](std::uint64_t number) {
+        char digits[24];
+        key.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    };
+    for (const std::string_view field : {rule_info(finding.rule).id, std::string_view(finding.record),
+                                         std::string_view(finding.path)}) {
+        add_number(field.size());
+        key += ':';
+        key += field;
+    }
+    add_number(name_seen_before);
+    key += ':';
+    add_number(occurrence);
+    return XXH3_64bits(key.data(), key.size());
+}
+
 }  // namespace
 
 Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence) {
     std::string key;
-    for (const std::string_view field : {rule_info(finding.rule).id, std::string_view(finding.record),
-                                         std::string_view(finding.path)}) {
-        key += std::to_string(field.size()) + ':';
-        key += field;
-    }
-    key += std::to_string(name_seen_before) + ':' + std::to_string(occurrence);
-    return XXH3_64bits(key.data(), key.size());
+    return fingerprint_in(key, finding, name_seen_before, occurrence);
 }
 
-std::string fingerprint_text(Fingerprint fingerprint) {
-    char hex[fingerprint_digits + 1];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fingerprint));
-    return hex;
+std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint) {
+    static const char hex[] = "0123456789abcdef";
+    std::array<char, fingerprint_digits> text;
+    for (std::size_t at = fingerprint_digits; at-- > 0; fingerprint >>= 4) {
+        text[at] = hex[fingerprint & 0xf];
+    }
+    return text;
 }
 
 Report::Report(ReportFormat& format, const Fingerprints& baseline, const ReportSetting& setting)
@@ -54,17 +72,31 @@ Report::Report(ReportFormat& format, const Fingerprints& baseline, const ReportS
 }
 
 void Report::add(Findings& found, std::uint32_t name_seen_before) {
+    // The findings of one record are few but for a rare record: an earlier
+    // finding of a few with the same rule and path is found by a look at
+    // each, of many by the map.
+    const bool few = found.size() <= 16;
     occurrences_.clear();
-    for (const Finding& finding : found) {
+    for (std::size_t at = 0; at < found.size(); ++at) {
+        const Finding& finding = found[at];
         RuleOutcome& outcome = summary_.rules[static_cast<std::size_t>(finding.rule)];
         if (!outcome.not_run.empty()) {
             continue;
         }
-        const std::uint32_t occurrence = occurrences_[{finding.rule, finding.path}]++;
-        const Fingerprint print = fingerprint(finding, name_seen_before, occurrence);
+        std::uint32_t occurrence = 0;
+        if (few) {
+            for (std::size_t before = 0; before < at; ++before) {
+                occurrence += found[before].rule == finding.rule && found[before].path == finding.path;
+            }
+        } else {
+            occurrence = occurrences_[{finding.rule, finding.path}]++;
+        }
+        const Fingerprint print = fingerprint_in(key_, finding, name_seen_before, occurrence);
+        const std::array<char, fingerprint_digits> print_text = fingerprint_text(print);
         const ReportedFinding reported{finding,
                                        finding.source == Source::cells ? setting_.cells_file : setting_.parts_file,
-                                       fingerprint_text(print), baseline_.count(print) > 0};
+                                       std::string_view(print_text.data(), print_text.size()),
+                                       baseline_.count(print) > 0};
         if (reported.suppressed) {
             ++outcome.suppressed;
             ++summary_.suppressed;

@@ -28,7 +28,7 @@ struct Summary {
 struct ReportedFinding {
     const Finding& finding;
     const std::string& file;
-    std::string fingerprint;
+    std::string_view fingerprint;  // as fingerprint_text() writes it
     bool suppressed;
 };
 
@@ -62,7 +62,7 @@ Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, 
 
 // A fingerprint as reports write it: 16 lowercase hexadecimal digits.
 inline constexpr std::size_t fingerprint_digits = 16;
-std::string fingerprint_text(Fingerprint fingerprint);
+std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint);
 
 class Report {
 public:
@@ -81,4 +81,5 @@ private:
     ReportSetting setting_;
     Summary summary_;
     std::map<std::tuple<Rule, std::string_view>, std::uint32_t> occurrences_;
+    std::string key_;  // of a fingerprint, kept from finding to finding
 };
