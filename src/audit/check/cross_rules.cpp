@@ -86,12 +86,18 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
     if (!every_ordinal_known) {
         return;
     }
+    std::string part_text;  // and top_text(), once a pin is unmapped
+    std::string cell_text;
     for (std::uint32_t at = 0; at < top.pin_count; ++at) {
         if (!mapped.marked(at)) {
+            if (part_text.empty()) {
+                part_text = quoted(part.name);
+                cell_text = top_text();
+            }
             const std::string position = std::to_string(at + 1);
-            found.push_back({Rule::unmapped_cell_pin, Source::parts, part.name, "top cell pin #" + position,
-                             "no symbol pin of part " + quoted(part.name) + " has ordinal " + position +
-                                 ", pin " + position + " of " + top_text()});
+            found.push_back({Rule::unmapped_cell_pin, Source::parts, part.name, joined({"top cell pin #", position}),
+                             joined({"no symbol pin of part ", part_text, " has ordinal ", position, ", pin ",
+                                     position, " of ", cell_text})});
         }
     }
 }

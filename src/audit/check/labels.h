@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // "A" in double quotes, as a name stands in a message or a path.
@@ -17,6 +19,9 @@ std::string element_label(const char* kind, const std::optional<std::string>& na
 // The first few of `items`, joined by ", ", and "and N more" for the rest;
 // `total` counts the items not kept in `items` too.
 std::string first_few(const std::vector<std::string>& items, std::size_t total);
+
+// The pieces one after another, in a string sized once for them.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // "1 pin", "2 pins": the count and the noun, plural but for one.
 std::string counted(std::uint64_t count, const char* noun);
