@@ -314,7 +314,8 @@ inline bool ShapeHandler::push(Shape shape, error_code& ec) {
         return wrong_type(ec);
     }
     const Members table = members(shape);
-    stack_[depth_++] = Frame{shape, table.begin, table.size, -1, 0};
+    top_ = &stack_[depth_++];
+    *top_ = Frame{shape, table.begin, table.size, -1, 0};
     return true;
 }
 
@@ -479,7 +480,7 @@ bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
         return stop(ec, "member \"" + std::string(missing) + "\" missing");
     }
     const Shape ended = frame.shape;
-    --depth_;
+    top_ = --depth_ == 0 ? nullptr : &stack_[depth_ - 1];
     ++objects_ended_;
     if (ended == Shape::cell || ended == Shape::part) {
         end_record();
@@ -509,7 +510,7 @@ bool ShapeHandler::on_array_end(std::size_t, error_code& ec) {
     if (top().shape == Shape::xy && top().items != 2) {
         return wrong_type(ec);
     }
-    --depth_;
+    top_ = --depth_ == 0 ? nullptr : &stack_[depth_ - 1];
     return true;
 }
 
@@ -644,7 +645,7 @@ bool ShapeHandler::on_string_part(string_view s, std::size_t, error_code& ec) {
 
 inline bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
     // The common case: a getter's text, read whole.
-    if (string_ == nullptr && depth_ != 0 && top().shape == Shape::getter && top().member == 1 && getter_->hr >= 0) {
+    if (string_ == nullptr && top_ != nullptr && top_->shape == Shape::getter && top().member == 1 && getter_->hr >= 0) {
         if (building_) {
             getter_->value.emplace(s.data(), s.size());
         }
@@ -692,7 +693,7 @@ bool ShapeHandler::on_number_part(string_view, error_code&) { return true; }
 inline bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
     const bool in_range =
         i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
-    if (in_range && depth_ != 0 && !is_array(top().shape) && top().members[top().member].kind == Kind::int32) {
+    if (in_range && top_ != nullptr && !is_array(top_->shape) && top_->members[top_->member].kind == Kind::int32) {
         *int_member() = static_cast<std::int32_t>(i);
         return true;
     }

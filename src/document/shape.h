@@ -129,8 +129,8 @@ private:
         std::uint32_t items;  // elements of an array so far
     };
 
-    Frame& top() { return stack_[depth_ - 1]; }
-    const Frame& top() const { return stack_[depth_ - 1]; }
+    Frame& top() { return *top_; }
+    const Frame& top() const { return *top_; }
     bool push(Shape shape, error_code& ec);
     bool stop(error_code& ec, std::string reason, std::string consequence = std::string());
     bool wrong_type(error_code& ec);
@@ -159,6 +159,7 @@ private:
     std::optional<DocumentMode> record_alone_;
     std::array<Frame, 9> stack_{};
     std::size_t depth_ = 0;
+    Frame* top_ = nullptr;  // the innermost frame, null at depth 0
     const char* piece_data_ = nullptr;
     const char* piece_data_end_ = nullptr;
     std::uint64_t piece_offset_ = 0;
