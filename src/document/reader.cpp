@@ -15,6 +15,10 @@
 namespace {
 
 constexpr std::size_t chunk_size = 64 * 1024;
+// A record read again alone is read in chunks of this size: most records are
+// far shorter than a document's chunk, and the diff reads every record
+// that changed again, in two files.
+constexpr std::size_t record_chunk_size = 4 * 1024;
 
 // Where the stream stands, and seeking, with 64-bit offsets.
 std::uint64_t position_of(std::FILE* file) {
@@ -64,7 +68,7 @@ public:
           std::uint64_t start, RecordDigests digests = RecordDigests::skipped)
         : file_(file),
           name_(std::move(name)),
-          chunk_(chunk_size),
+          chunk_(record_alone ? record_chunk_size : chunk_size),
           chunk_offset_(start),
           parser_(make_shape_parser(record_alone, digests)) {}
 

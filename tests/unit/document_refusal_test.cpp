@@ -214,7 +214,8 @@ TEST_F(ReaderTest, ARecordEndsAtItsBraceAfterKeysWithEscapes) {
 
 // The reader takes the file in 64 KiB chunks: wherever a chunk ends about a
 // record's last bytes and the next record's first, each record's place and
-// digest are those of its bytes.
+// digest are those of its bytes. The first record, longer than a chunk, is
+// read again whole too.
 TEST_F(ReaderTest, ARecordsPlaceHoldsWhereverAChunkEnds) {
     const std::string head = cell_document.substr(0, at(cell_document, "[") + 1);
     const std::string first_end = "\"xy_raw\":null}]}";
@@ -234,6 +235,10 @@ TEST_F(ReaderTest, ARecordsPlaceHoldsWhereverAChunkEnds) {
             EXPECT_EQ(reader.record_begin(), begins[i]);
             EXPECT_EQ(reader.record_end(), ends[i]);
             EXPECT_EQ(reader.record_digest(), digest_of(document.data() + begins[i], document.data() + ends[i]));
+            Cell whole;
+            reader.last_record(whole);
+            EXPECT_EQ(whole.id, key.id);
+            EXPECT_EQ(whole.pins.size(), i == 0 ? 2u : 0u);
         }
         EXPECT_FALSE(reader.next(key));
         std::fclose(file);
