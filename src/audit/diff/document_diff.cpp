@@ -116,14 +116,20 @@ void DocumentDiff::run(std::FILE* old_file, const std::string& old_name,
         key.name = record.name;
         return true;
     };
+    // NEW's records mostly stand in OLD's order: the name of the OLD record
+    // after the one matched last is tried first, in memory next to the last
+    // name read, before a search of the name table far from it.
+    std::uint32_t guess = old_records_.empty() ? none : old_records_.front().name;
     while (next_new()) {
-        NameEntry& entry = entries_[number_of(key.name)];
+        const bool guessed = guess != none && names_.name(guess) == key.name;
+        NameEntry& entry = entries_[guessed ? guess : number_of(key.name)];
         const std::uint32_t occurrence = ++entry.in_new;
         if (entry.next_match == none) {
             counting.add(record_added(key.name, occurrence, key.id));
             continue;
         }
         const std::uint32_t matched = entry.next_match;
+        guess = matched + 1 < old_records_.size() ? old_records_[matched + 1].name : none;
         const OldRecord& old = old_records_[matched];
         entry.next_match = old.next_of_name;
         old_matched_[matched] = true;
