@@ -14,8 +14,7 @@
 
 namespace {
 
-// Plain bytes are copied in runs between the ones escaped: each case puts
-// those at a text's start, middle and end.
+// Each case puts the bytes escaped at a text's start, middle and end.
 TEST(ReportTexts, EscapeOnlyTheQuoteTheBackslashAndTheControls) {
     const struct {
         std::string text;
