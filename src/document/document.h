@@ -67,6 +67,32 @@ struct Part {
     std::vector<Symbol> symbols;
 };
 
+// A record is handed from the reader's queue to its caller by a swap, twice
+// a record: member by member, a swap moves no text, where std::swap's three
+// moves move each text three times.
+inline void swap(Getter& a, Getter& b) noexcept {
+    std::swap(a.hr, b.hr);
+    a.value.swap(b.value);
+}
+
+inline void swap(Cell& a, Cell& b) noexcept {
+    std::swap(a.id, b.id);
+    a.name.swap(b.name);
+    swap(a.description, b.description);
+    a.pins.swap(b.pins);
+}
+
+inline void swap(Part& a, Part& b) noexcept {
+    std::swap(a.id, b.id);
+    a.name.swap(b.name);
+    swap(a.part_name, b.part_name);
+    swap(a.part_label, b.part_label);
+    swap(a.top_cell_name, b.top_cell_name);
+    swap(a.bottom_cell_name, b.bottom_cell_name);
+    a.properties.swap(b.properties);
+    a.symbols.swap(b.symbols);
+}
+
 // What a record is known by, for a caller that needs no more of it.
 struct RecordKey {
     std::int32_t id = 0;

@@ -262,12 +262,12 @@ Shape ShapeHandler::record_shape() const {
 }
 
 void ShapeHandler::take(Cell& cell) {
-    std::swap(cell, ready_cells_[taken_]);
+    swap(cell, ready_cells_[taken_]);
     taken_place_ = ready_places_[taken_++];
 }
 
 void ShapeHandler::take(Part& part) {
-    std::swap(part, ready_parts_[taken_]);
+    swap(part, ready_parts_[taken_]);
     taken_place_ = ready_places_[taken_++];
 }
 
@@ -355,7 +355,7 @@ void ShapeHandler::queue(Record& record, std::vector<Record>& ready) {
     if (ready.size() == ready_) {
         ready.emplace_back();
     }
-    std::swap(record, ready[ready_]);
+    swap(record, ready[ready_]);
 }
 
 void ShapeHandler::end_record() {
