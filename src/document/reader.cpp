@@ -49,6 +49,24 @@ const char* piece_end(const char* begin, const char* end, const char* cuts) {
     return end;
 }
 
+// Where a UTF-8 character that [begin, end) cuts short at its end begins,
+// else `end`. The parser must never stop inside a character: where it goes
+// on with the rest of one in the next piece, it can then write past the
+// buffer it unescapes a text into.
+const char* before_cut_character(const char* begin, const char* end) {
+    for (const char* p = end; p != begin && end - p < 4;) {
+        const auto byte = static_cast<unsigned char>(*--p);
+        if (byte < 0x80) {
+            return end;
+        }
+        if (byte >= 0xC0) {
+            const std::ptrdiff_t size = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            return end - p < size ? p : end;
+        }
+    }
+    return end;
+}
+
 // Whether the bytes at `p` begin a well-formed UTF-8 sequence, by the
 // parser's own table.
 bool begins_utf8_character(const char* p, const char* end) {
@@ -113,23 +131,41 @@ public:
     }
 
 private:
+    // The next bytes of the file after those not yet fed, which move to the
+    // chunk's start.
     bool refill() {
-        chunk_offset_ += end_;
+        const std::size_t kept = end_ - begin_;
+        std::memmove(chunk_.data(), chunk_.data() + begin_, kept);
+        chunk_offset_ += begin_;
         begin_ = 0;
-        end_ = std::fread(chunk_.data(), 1, chunk_.size(), file_);
-        if (end_ == 0 && std::ferror(file_)) {
-            fail(chunk_offset_, "read failed");
+        const std::size_t got = std::fread(chunk_.data() + kept, 1, chunk_.size() - kept, file_);
+        if (got == 0 && std::ferror(file_)) {
+            fail(chunk_offset_ + kept, "read failed");
         }
-        return end_ != 0;
+        end_ = kept + got;
+        return got != 0;
     }
 
     bool feed() {
         if (begin_ == end_ && !refill()) {
             return false;
         }
-        const char* const begin = chunk_.data() + begin_;
+        const char* begin = chunk_.data() + begin_;
+        const char* const chunk_end = chunk_.data() + end_;
         const char* const cuts = shape().cut_bytes();
-        const char* const end = cuts != nullptr ? piece_end(begin, chunk_.data() + end_, cuts) : chunk_.data() + end_;
+        const char* end = cuts != nullptr ? piece_end(begin, chunk_end, cuts) : chunk_end;
+        if (end == chunk_end) {
+            end = before_cut_character(begin, end);
+            if (end == begin) {
+                // Only the start of a character is left: it is fed with its
+                // rest, or alone at the file's end.
+                if (refill()) {
+                    return true;
+                }
+                begin = chunk_.data() + begin_;
+                end = chunk_.data() + end_;
+            }
+        }
         const std::size_t size = static_cast<std::size_t>(end - begin);
         shape().piece(begin, size, chunk_offset_ + begin_);
         boost::json::error_code ec;

@@ -245,6 +245,31 @@ TEST_F(ReaderTest, ARecordsPlaceHoldsWhereverAChunkEnds) {
     }
 }
 
+// A character that a chunk's end cuts is held back for the next chunk, with
+// the text after it longer than the parser's buffer for texts, wherever the
+// cut falls in the character.
+TEST_F(ReaderTest, ACharacterCutByAChunksEndIsReadWhole) {
+    const std::string marker = "Chip \\u00e9 x";
+    const std::string character[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    for (const std::string& cut : character) {
+        for (std::size_t inside = 1; inside < cut.size(); ++inside) {
+            const std::size_t before = 65536 - inside - at(cell_document, marker);
+            const std::string text = std::string(before, 'x') + cut + std::string(5000, 'y');
+            const std::string document = replaced(cell_document, marker, text);
+            std::FILE* file = std::fopen(write_file("doc.json", document).c_str(), "rb");
+            DocumentReader reader(file, "doc.json");
+            Cell cell;
+            ASSERT_TRUE(reader.next(cell));
+            EXPECT_EQ(cell.description.value, std::optional<std::string>(text)) << cut.size() << " " << inside;
+            EXPECT_EQ(reader.record_end(), at(document, ",{\"id\":13"));
+            ASSERT_TRUE(reader.next(cell));
+            EXPECT_EQ(cell.id, 13);
+            EXPECT_FALSE(reader.next(cell));
+            std::fclose(file);
+        }
+    }
+}
+
 TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
     const std::string& d = cell_document;
     const std::string& p = parts_document;
