@@ -65,8 +65,12 @@ std::string json_report(const std::vector<std::pair<Findings, std::uint32_t>>& b
     return sink.text;
 }
 
+// Read from a file named after the test: the tests run side by side, in
+// one folder.
 Fingerprints read_text(const std::string& text) {
-    const char* const path = "check_report_test_baseline.json";
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string path_text = "check_report_test_" + name + ".json";
+    const char* const path = path_text.c_str();
     std::FILE* file = std::fopen(path, "w+b");
     if (!file) {
         throw std::runtime_error("cannot write the baseline file");
