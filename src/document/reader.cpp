@@ -1,7 +1,5 @@
 #include "document/reader.h"
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -174,11 +172,6 @@ private:
             refuse(begin, used, end, ec);
         }
         shape().piece_done();
-        for (const char* p = end - std::min<std::ptrdiff_t>(end - begin, 3); p != end; ++p) {
-            last_bytes_[0] = last_bytes_[1];
-            last_bytes_[1] = last_bytes_[2];
-            last_bytes_[2] = *p;
-        }
         begin_ = static_cast<std::size_t>(end - chunk_.data());
         return true;
     }
@@ -198,24 +191,6 @@ private:
         if (ec == boost::json::error::key_too_large) {
             fail(offset, "unexpected member");
         }
-        if (used == 0) {
-            // A sequence begun before the piece fails at the piece's first
-            // byte: the offset is the sequence's first byte.
-            for (std::size_t back = 1; back <= last_bytes_.size(); ++back) {
-                const char* const first = last_bytes_.data() + last_bytes_.size() - back;
-                const unsigned char byte = static_cast<unsigned char>(*first);
-                if (byte >= 0xC0) {
-                    boost::json::detail::utf8_sequence sequence;
-                    sequence.save(first, back);
-                    if (!sequence.complete()) {
-                        fail(offset - back, "not UTF-8");
-                    }
-                }
-                if (byte < 0x80 || byte >= 0xC0) {
-                    break;
-                }
-            }
-        }
         const char* const at = begin + used;
         const bool invalid_here = at != end && (*at & 0x80) != 0 && !begins_utf8_character(at, end);
         fail(offset, invalid_here ? "not UTF-8" : "not JSON");
@@ -229,7 +204,6 @@ private:
     std::uint64_t chunk_offset_;  // of chunk_[0] in the file
     std::size_t begin_ = 0;       // the first byte not yet fed
     std::size_t end_ = 0;
-    std::array<char, 3> last_bytes_{};  // the last bytes fed, the latest last
     std::unique_ptr<ShapeParser> parser_;
 };
 
