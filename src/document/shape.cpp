@@ -348,14 +348,14 @@ void ShapeHandler::begin_record() {
     }
 }
 
-// The record just ended goes to the queue's next place, whose record, taken
-// before, gives its memory to the next record.
-template <class Record>
-void ShapeHandler::queue(Record& record, std::vector<Record>& ready) {
+// The queue's next place in one of its lists, whose record, taken before,
+// gives its memory to the record that ends there.
+template <class Item>
+Item& ShapeHandler::next_place(std::vector<Item>& ready) {
     if (ready.size() == ready_) {
         ready.emplace_back();
     }
-    swap(record, ready[ready_]);
+    return ready[ready_];
 }
 
 void ShapeHandler::end_record() {
@@ -377,19 +377,14 @@ void ShapeHandler::end_record() {
     }
     const bool cell = head_.mode == DocumentMode::cell;
     if (building_) {
-        cell ? queue(cell_, ready_cells_) : queue(part_, ready_parts_);
+        cell ? swap(cell_, next_place(ready_cells_)) : swap(part_, next_place(ready_parts_));
     } else {
-        if (ready_keys_.size() == ready_) {
-            ready_keys_.emplace_back();
-        }
-        RecordKey& key = ready_keys_[ready_];
+        RecordKey& key = next_place(ready_keys_);
         key.id = cell ? cell_.id : part_.id;
         key.name.swap(cell ? cell_.name : part_.name);
     }
-    if (ready_places_.size() == ready_) {
-        ready_places_.emplace_back();
-    }
-    ready_places_[ready_++] = place;
+    next_place(ready_places_) = place;
+    ++ready_;
 }
 
 template <class Item>
@@ -645,7 +640,7 @@ bool ShapeHandler::on_string_part(string_view s, std::size_t, error_code& ec) {
 
 inline bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
     // The common case: a getter's text, read whole.
-    if (string_ == nullptr && top_ != nullptr && top_->shape == Shape::getter && top().member == 1 && getter_->hr >= 0) {
+    if (string_ == nullptr && top_ != nullptr && top_->shape == Shape::getter && top_->member == 1 && getter_->hr >= 0) {
         if (building_) {
             getter_->value.emplace(s.data(), s.size());
         }

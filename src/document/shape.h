@@ -139,8 +139,8 @@ private:
     std::string_view current_key() const;
     void begin_record();
     void end_record();
-    template <class Record>
-    void queue(Record& record, std::vector<Record>& ready);
+    template <class Item>
+    Item& next_place(std::vector<Item>& ready);
     void mark_key_end(string_view key);
     const char* find_open_brace();
     const char* find_close_brace();
