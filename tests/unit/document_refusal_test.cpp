@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,20 @@ TEST_F(ReaderTest, RefusesADocumentOfTheOtherModeOnce) {
         }
         std::fclose(file);
     }
+}
+
+// The records of a chunk are queued as they were asked for: whole, or their
+// keys alone; a reader asked both ways would hand out what it never built.
+TEST_F(ReaderTest, ReadsRecordsWholeOrByKeysNotBoth) {
+    std::FILE* file = std::fopen(write_file("doc.json", cell_document).c_str(), "rb");
+    DocumentReader reader(file, "doc.json");
+    Cell cell;
+    RecordKey key;
+    ASSERT_TRUE(reader.next(cell));
+    EXPECT_THROW(reader.next(key), std::logic_error);
+    ASSERT_TRUE(reader.next(cell));
+    EXPECT_EQ(cell.id, 13);
+    std::fclose(file);
 }
 
 TEST_F(ReaderTest, ReadsOneRecordAtAnOffset) {
