@@ -9,10 +9,36 @@
 
 enum class Kind : std::uint8_t { mode, int32, count, text, getter_value, getter, xy, array };
 
+namespace {
+
+// The little-endian word of `width` bytes of a key from `at`.
+constexpr std::uint32_t key_word(std::string_view key, std::size_t at, std::size_t width) {
+    std::uint32_t word = 0;
+    for (std::size_t i = width; i-- > 0;) {
+        word = (word << 8) | static_cast<unsigned char>(key[at + i]);
+    }
+    return word;
+}
+
+}  // namespace
+
+// A member of an object, with its key's bytes as the words its common case
+// compares: the first and the last four (two for a key shorter than four),
+// then, for a key longer than eight, the four after the first four and the
+// four before the last four. Every key has 2 to 16 bytes.
 struct ShapeMember {
+    constexpr ShapeMember(std::string_view key, Kind kind, Shape inner)
+        : key(key), kind(kind), inner(inner), size(static_cast<std::uint32_t>(key.size())),
+          words{key_word(key, 0, width(key)), key_word(key, key.size() - width(key), width(key)),
+                key.size() > 8 ? key_word(key, 4, 4) : 0, key.size() > 8 ? key_word(key, key.size() - 8, 4) : 0} {}
+
+    static constexpr std::size_t width(std::string_view key) { return key.size() < 4 ? 2 : 4; }
+
     std::string_view key;
     Kind kind;
     Shape inner;  // of an array or an object member
+    std::uint32_t size;
+    std::uint32_t words[4];
 };
 
 namespace {
@@ -108,34 +134,28 @@ Members members(Shape shape) { return shape_members[static_cast<std::size_t>(sha
 bool is_array(Shape shape) { return shape >= Shape::records; }
 
 template <class Word>
-Word load(const char* p) {
+std::uint32_t load(const char* p) {
     Word bytes;
     std::memcpy(&bytes, p, sizeof bytes);
     return bytes;
 }
 
-// The first and the last sizeof(Word) bytes, which cover a key of up to
-// twice that size.
-template <class Word>
-bool same_ends(const char* a, const char* b, std::size_t size) {
-    return load<Word>(a) == load<Word>(b) &&
-           load<Word>(a + size - sizeof(Word)) == load<Word>(b + size - sizeof(Word));
-}
-
 // Compared here rather than by the C runtime's memcmp, which would be a
-// call for every key of the document. Every key has 2 to 16 bytes.
-inline bool same_key(std::string_view key, std::string_view expected) {
-    const std::size_t size = key.size();
-    if (size != expected.size()) {
+// call for every key of the document. The words are little-endian, as on
+// every machine the tool runs on.
+inline bool same_key(const char* key, std::size_t size, const Member& expected) {
+    if (size != expected.size) {
         return false;
     }
-    if (size >= 8) {
-        return size <= 16 && same_ends<std::uint64_t>(key.data(), expected.data(), size);
+    const std::uint32_t* const words = expected.words;
+    if (size > 8) {
+        return ((load<std::uint32_t>(key) ^ words[0]) | (load<std::uint32_t>(key + size - 4) ^ words[1]) |
+                (load<std::uint32_t>(key + 4) ^ words[2]) | (load<std::uint32_t>(key + size - 8) ^ words[3])) == 0;
     }
     if (size >= 4) {
-        return same_ends<std::uint32_t>(key.data(), expected.data(), size);
+        return ((load<std::uint32_t>(key) ^ words[0]) | (load<std::uint32_t>(key + size - 4) ^ words[1])) == 0;
     }
-    return size >= 2 && same_ends<std::uint16_t>(key.data(), expected.data(), size);
+    return ((load<std::uint16_t>(key) ^ words[0]) | (load<std::uint16_t>(key + size - 2) ^ words[1])) == 0;
 }
 
 const char* const not_a_document = "not a complib-dump document";
@@ -415,7 +435,21 @@ inline Getter* ShapeHandler::getter_member() {
     }
 }
 
-bool ShapeHandler::on_object_begin(error_code& ec) {
+// The common case: a getter, the value of an object's member.
+inline bool ShapeHandler::on_object_begin(error_code& ec) {
+    Frame* const frame = top_;
+    if (frame != nullptr && !is_array(frame->shape) && frame->members[frame->member].kind == Kind::getter &&
+        depth_ != stack_.size()) {
+        // Each getter is new: its element was added, or its record begun, empty.
+        getter_ = getter_member();
+        top_ = &stack_[depth_++];
+        *top_ = Frame{Shape::getter, getter_members, 2, -1, 0};
+        return true;
+    }
+    return begin_object(ec);
+}
+
+bool ShapeHandler::begin_object(error_code& ec) {
     if (depth_ == 0) {
         if (record_alone_) {
             begin_record();
@@ -457,12 +491,23 @@ bool ShapeHandler::on_object_begin(error_code& ec) {
     if (is_array(frame.shape) || frame.members[frame.member].kind != Kind::getter) {
         return wrong_type(ec);
     }
-    // Each getter is new: its element was added, or its record begun, empty.
-    getter_ = getter_member();
-    return push(Shape::getter, ec);
+    return push(Shape::getter, ec);  // a getter too deep in the stack: refused there
 }
 
-bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
+// The common case: an object with all its members, not a record.
+inline bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
+    Frame* const frame = top_;
+    if (frame->member + 1 == frame->size && frame->shape != Shape::cell && frame->shape != Shape::part &&
+        depth_ > 1) {
+        top_ = frame - 1;
+        --depth_;
+        ++objects_ended_;
+        return true;
+    }
+    return end_object(ec);
+}
+
+bool ShapeHandler::end_object(error_code& ec) {
     Frame& frame = top();
     if (frame.member + 1 < frame.size) {
         const std::string_view missing = frame.members[frame.member + 1].key;
@@ -522,7 +567,7 @@ inline bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
     if (key_.empty()) {
         Frame& frame = top();
         const int next = frame.member + 1;
-        if (next < frame.size && same_key(std::string_view(s.data(), s.size()), frame.members[next].key)) {
+        if (next < frame.size && same_key(s.data(), s.size(), frame.members[next])) {
             frame.member = next;
             if (next == frame.size - 1) {
                 mark_key_end(s);
@@ -541,7 +586,7 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
     }
     Frame& frame = top();
     const int next = frame.member + 1;
-    if (next < frame.size && same_key(key, frame.members[next].key)) {
+    if (next < frame.size && same_key(key.data(), key.size(), frame.members[next])) {
         frame.member = next;
         key_.clear();
         if (next == frame.size - 1) {

@@ -132,6 +132,8 @@ private:
     Frame& top() { return *top_; }
     const Frame& top() const { return *top_; }
     bool push(Shape shape, error_code& ec);
+    bool begin_object(error_code& ec);
+    bool end_object(error_code& ec);
     bool stop(error_code& ec, std::string reason, std::string consequence = std::string());
     bool wrong_type(error_code& ec);
     bool cut_short(error_code& ec);
