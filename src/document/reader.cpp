@@ -229,9 +229,9 @@ struct DocumentReader::State {
     State(std::FILE* file, std::string name, RecordDigests digests)
         : parse(file, std::move(name), std::nullopt, position_of(file), digests) {}
 
+    // Reads on until a record is ready to be taken: false after the last.
     // With a mode, the records must be of that mode, and are built.
-    template <class Record>
-    bool next(Record& record, std::optional<DocumentMode> mode);
+    bool advance(std::optional<DocumentMode> mode);
     template <class Record>
     void last_record(Record& record, DocumentMode mode);
 
@@ -253,8 +253,7 @@ const DocumentHead& DocumentReader::head() {
     return shape.document_head();
 }
 
-template <class Record>
-bool DocumentReader::State::next(Record& record, std::optional<DocumentMode> mode) {
+bool DocumentReader::State::advance(std::optional<DocumentMode> mode) {
     ShapeHandler& shape = parse.shape();
     parse.feed_until([&] { return shape.head_read(); });
     if (mode && shape.document_head().mode != *mode) {
@@ -271,7 +270,6 @@ bool DocumentReader::State::next(Record& record, std::optional<DocumentMode> mod
     shape.build_records(*built);
     parse.feed_until([&] { return shape.record_ready() || shape.document_read(); });
     if (shape.record_ready()) {
-        shape.take(record);
         return true;
     }
     parse.check_line_end();
@@ -287,9 +285,25 @@ void DocumentReader::State::last_record(Record& record, DocumentMode mode) {
     }
 }
 
-bool DocumentReader::next(Cell& cell) { return state_->next(cell, DocumentMode::cell); }
-bool DocumentReader::next(Part& part) { return state_->next(part, DocumentMode::parts); }
-bool DocumentReader::next(RecordKey& key) { return state_->next(key, std::nullopt); }
+bool DocumentReader::next(Cell& cell) {
+    return state_->advance(DocumentMode::cell) && (state_->parse.shape().take(cell), true);
+}
+
+bool DocumentReader::next(Part& part) {
+    return state_->advance(DocumentMode::parts) && (state_->parse.shape().take(part), true);
+}
+
+bool DocumentReader::next(RecordKey& key) {
+    return state_->advance(std::nullopt) && (state_->parse.shape().take(key), true);
+}
+
+const Cell* DocumentReader::next_cell() {
+    return state_->advance(DocumentMode::cell) ? &state_->parse.shape().lend_cell() : nullptr;
+}
+
+const Part* DocumentReader::next_part() {
+    return state_->advance(DocumentMode::parts) ? &state_->parse.shape().lend_part() : nullptr;
+}
 void DocumentReader::last_record(Cell& cell) { state_->last_record(cell, DocumentMode::cell); }
 void DocumentReader::last_record(Part& part) { state_->last_record(part, DocumentMode::parts); }
 

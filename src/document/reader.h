@@ -55,6 +55,12 @@ public:
     // The same, in either mode, with only the record's key kept: every
     // member is checked, and none is stored.
     bool next(RecordKey& key);
+    // The same as next(Cell&) and next(Part&), lending the record instead of
+    // handing it over (a caller that keeps none of it saves a swap of its
+    // texts): it stays the reader's, valid until the reader's next call;
+    // null after the last.
+    const Cell* next_cell();
+    const Part* next_part();
 
     // The record next() handed out last, whole, read again from the file,
     // which must be seekable; the reader then goes on where it stood.

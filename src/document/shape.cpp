@@ -291,6 +291,16 @@ void ShapeHandler::take(Part& part) {
     taken_place_ = ready_places_[taken_++];
 }
 
+const Cell& ShapeHandler::lend_cell() {
+    taken_place_ = ready_places_[taken_];
+    return ready_cells_[taken_++];
+}
+
+const Part& ShapeHandler::lend_part() {
+    taken_place_ = ready_places_[taken_];
+    return ready_parts_[taken_++];
+}
+
 void ShapeHandler::take(RecordKey& key) {
     std::swap(key, ready_keys_[taken_]);
     taken_place_ = ready_places_[taken_++];
@@ -438,7 +448,7 @@ inline Getter* ShapeHandler::getter_member() {
 // The common case: a getter, the value of an object's member.
 inline bool ShapeHandler::on_object_begin(error_code& ec) {
     Frame* const frame = top_;
-    if (frame != nullptr && !is_array(frame->shape) && frame->members[frame->member].kind == Kind::getter &&
+    if (!is_array(frame->shape) && frame->members[frame->member].kind == Kind::getter &&
         depth_ != stack_.size()) {
         // Each getter is new: its element was added, or its record begun, empty.
         getter_ = getter_member();
@@ -520,7 +530,7 @@ bool ShapeHandler::end_object(error_code& ec) {
         return stop(ec, "member \"" + std::string(missing) + "\" missing");
     }
     const Shape ended = frame.shape;
-    top_ = --depth_ == 0 ? nullptr : &stack_[depth_ - 1];
+    top_ = --depth_ == 0 ? &root_ : &stack_[depth_ - 1];
     ++objects_ended_;
     if (ended == Shape::cell || ended == Shape::part) {
         end_record();
@@ -550,7 +560,7 @@ bool ShapeHandler::on_array_end(std::size_t, error_code& ec) {
     if (top().shape == Shape::xy && top().items != 2) {
         return wrong_type(ec);
     }
-    top_ = --depth_ == 0 ? nullptr : &stack_[depth_ - 1];
+    top_ = --depth_ == 0 ? &root_ : &stack_[depth_ - 1];
     return true;
 }
 
@@ -685,7 +695,7 @@ bool ShapeHandler::on_string_part(string_view s, std::size_t, error_code& ec) {
 
 inline bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
     // The common case: a getter's text, read whole.
-    if (string_ == nullptr && top_ != nullptr && top_->shape == Shape::getter && top_->member == 1 && getter_->hr >= 0) {
+    if (string_ == nullptr && top_->shape == Shape::getter && top_->member == 1 && getter_->hr >= 0) {
         if (building_) {
             getter_->value.emplace(s.data(), s.size());
         }
@@ -733,7 +743,7 @@ bool ShapeHandler::on_number_part(string_view, error_code&) { return true; }
 inline bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
     const bool in_range =
         i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
-    if (in_range && top_ != nullptr && !is_array(top_->shape) && top_->members[top_->member].kind == Kind::int32) {
+    if (in_range && !is_array(top_->shape) && top_->members[top_->member].kind == Kind::int32) {
         *int_member() = static_cast<std::int32_t>(i);
         return true;
     }

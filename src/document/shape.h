@@ -90,6 +90,10 @@ public:
     void take(Cell& cell);
     void take(Part& part);
     void take(RecordKey& key);
+    // The same, lending the record: it stays in the queue, valid until the
+    // parser is fed again.
+    const Cell& lend_cell();
+    const Part& lend_part();
     const RecordPlace& taken_place() const { return taken_place_; }
 
     const DocumentHead& document_head() const { return head_; }
@@ -161,7 +165,10 @@ private:
     std::optional<DocumentMode> record_alone_;
     std::array<Frame, 9> stack_{};
     std::size_t depth_ = 0;
-    Frame* top_ = nullptr;  // the innermost frame, null at depth 0
+    // At depth 0, an array that takes no value, so that the common cases
+    // need no test of the depth.
+    Frame root_{Shape::xy, nullptr, 0, -1, 0};
+    Frame* top_ = &root_;  // the innermost frame
     const char* piece_data_ = nullptr;
     const char* piece_data_end_ = nullptr;
     std::uint64_t piece_offset_ = 0;

@@ -148,6 +148,25 @@ std::string read_back(const std::string& path, const std::string& bytes) {
     }
     EXPECT_EQ(at_record, records.size());
     EXPECT_EQ(keys.count(), records.size());
+    // Lent instead of handed over: the same records, each as it stood.
+    File lent_file(path);
+    DocumentReader lending(lent_file.get(), "doc.json");
+    std::size_t lent = 0;
+    for (;;) {
+        const Record* record = nullptr;
+        if constexpr (std::is_same_v<Record, Cell>) {
+            record = lending.next_cell();
+        } else {
+            record = lending.next_part();
+        }
+        if (record == nullptr || lent == records.size()) {
+            EXPECT_EQ(record, nullptr) << "more records lent than handed over";
+            break;
+        }
+        EXPECT_EQ(json(*record), bytes.substr(records[lent].first, records[lent].second - records[lent].first));
+        ++lent;
+    }
+    EXPECT_EQ(lent, records.size());
     // Each record again from its offset, last first.
     for (auto at = records.rbegin(); at != records.rend(); ++at) {
         Record again;

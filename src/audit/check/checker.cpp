@@ -26,9 +26,9 @@ void check_cells(DocumentReader& reader, RecordIndex& cells, Report& report) {
     GetterFailures failures;
     failures.note_head(reader.head());
     Findings found;
-    Cell cell;
     std::uint32_t position = 0;
-    while (reader.next(cell)) {
+    while (const Cell* const lent = reader.next_cell()) {
+        const Cell& cell = *lent;
         ++position;
         const std::uint32_t seen_before = index_record(
             cells, cell.name, position, static_cast<std::uint32_t>(cell.pins.size()), Source::cells, found);
@@ -45,10 +45,10 @@ void check_parts(DocumentReader& reader, RecordIndex* cells, Report& report) {
     reader.head();
     RecordIndex parts;
     Findings found;
-    Part part;
     std::uint32_t position = 0;
     bool placements_known = true;
-    while (reader.next(part)) {
+    while (const Part* const lent = reader.next_part()) {
+        const Part& part = *lent;
         ++position;
         const std::uint32_t seen_before = index_record(parts, part.name, position, 0, Source::parts, found);
         check_part(part, found);
