@@ -25,8 +25,10 @@ constexpr std::uint32_t key_word(std::string_view key, std::size_t at, std::size
 // A member of an object, with its key's bytes as the words its common case
 // compares: the first and the last four (two for a key shorter than four),
 // then, for a key longer than eight, the four after the first four and the
-// four before the last four. Every key has 2 to 16 bytes.
+// four before the last four. Every key has 2 to 16 bytes. Made with no key,
+// it is the end of its object's members, which no key matches.
 struct ShapeMember {
+    constexpr ShapeMember() = default;
     constexpr ShapeMember(std::string_view key, Kind kind, Shape inner)
         : key(key), kind(kind), inner(inner), size(static_cast<std::uint32_t>(key.size())),
           words{key_word(key, 0, width(key)), key_word(key, key.size() - width(key), width(key)),
@@ -35,10 +37,11 @@ struct ShapeMember {
     static constexpr std::size_t width(std::string_view key) { return key.size() < 4 ? 2 : 4; }
 
     std::string_view key;
-    Kind kind;
-    Shape inner;  // of an array or an object member
-    std::uint32_t size;
-    std::uint32_t words[4];
+    Kind kind = Kind::int32;
+    Shape inner = Shape::head;  // of an array or an object member
+    bool last = false;          // the object's last member
+    std::uint32_t size = UINT32_MAX;
+    std::uint32_t words[4] = {};
 };
 
 namespace {
@@ -50,28 +53,44 @@ struct Members {
     int size;
 };
 
+// An object's members in order, then their end.
+template <std::size_t N>
+struct MemberTable {
+    Member members[N + 1];
+};
+
+template <std::size_t N>
+constexpr MemberTable<N> member_table(const Member (&members)[N]) {
+    MemberTable<N> table{};
+    for (std::size_t i = 0; i < N; ++i) {
+        table.members[i] = members[i];
+    }
+    table.members[N - 1].last = true;
+    return table;
+}
+
 // Every object of the document with its members, in the order the dump
 // writes them.
-constexpr Member head_members[] = {{"mode", Kind::mode, Shape::head}};
-constexpr Member cell_document_members[] = {
+constexpr auto head_members = member_table({{"mode", Kind::mode, Shape::head}});
+constexpr auto cell_document_members = member_table({
     {"mode", Kind::mode, Shape::head},
     {"base_unit_hr", Kind::int32, Shape::head},
     {"base_unit_code", Kind::int32, Shape::head},
     {"records", Kind::array, Shape::records},
     {"count", Kind::count, Shape::head},
-};
-constexpr Member parts_document_members[] = {
+});
+constexpr auto parts_document_members = member_table({
     {"mode", Kind::mode, Shape::head},
     {"records", Kind::array, Shape::records},
     {"count", Kind::count, Shape::head},
-};
-constexpr Member cell_members[] = {
+});
+constexpr auto cell_members = member_table({
     {"id", Kind::int32, Shape::head},
     {"name", Kind::text, Shape::head},
     {"description", Kind::getter, Shape::getter},
     {"pins", Kind::array, Shape::pins},
-};
-constexpr Member cell_pin_members[] = {
+});
+constexpr auto cell_pin_members = member_table({
     {"id", Kind::int32, Shape::head},
     {"name", Kind::getter, Shape::getter},
     {"padstack", Kind::getter, Shape::getter},
@@ -79,8 +98,8 @@ constexpr Member cell_pin_members[] = {
     {"rotation_hr", Kind::int32, Shape::head},
     {"rotation_raw", Kind::int32, Shape::head},
     {"xy_raw", Kind::xy, Shape::xy},
-};
-constexpr Member part_members[] = {
+});
+constexpr auto part_members = member_table({
     {"id", Kind::int32, Shape::head},
     {"name", Kind::text, Shape::head},
     {"part_name", Kind::getter, Shape::getter},
@@ -89,33 +108,33 @@ constexpr Member part_members[] = {
     {"bottom_cell_name", Kind::getter, Shape::getter},
     {"properties", Kind::array, Shape::properties},
     {"symbols", Kind::array, Shape::symbols},
-};
-constexpr Member property_members[] = {
+});
+constexpr auto property_members = member_table({
     {"property_id", Kind::int32, Shape::head},
     {"registry_id", Kind::int32, Shape::head},
     {"value_id", Kind::int32, Shape::head},
     {"name", Kind::getter, Shape::getter},
     {"text", Kind::getter, Shape::getter},
-};
-constexpr Member symbol_members[] = {
+});
+constexpr auto symbol_members = member_table({
     {"id", Kind::int32, Shape::head},
     {"name", Kind::getter, Shape::getter},
     {"pins", Kind::array, Shape::symbol_pins},
-};
-constexpr Member symbol_pin_members[] = {
+});
+constexpr auto symbol_pin_members = member_table({
     {"id", Kind::int32, Shape::head},
     {"name", Kind::getter, Shape::getter},
     {"ordinal_hr", Kind::int32, Shape::head},
     {"ordinal", Kind::int32, Shape::head},
-};
-constexpr Member getter_members[] = {
+});
+constexpr auto getter_members = member_table({
     {"hr", Kind::int32, Shape::head},
     {"value", Kind::getter_value, Shape::head},
-};
+});
 
 template <std::size_t N>
-constexpr Members members_of(const Member (&table)[N]) {
-    return {table, static_cast<int>(N)};
+constexpr Members members_of(const MemberTable<N>& table) {
+    return {table.members, static_cast<int>(N)};
 }
 
 // By shape, in the order of Shape; an array has no members.
@@ -277,6 +296,10 @@ const char* ShapeHandler::find_close_brace() {
     return brace;
 }
 
+inline int ShapeHandler::member_index(const Frame& frame) {
+    return static_cast<int>(frame.next - frame.members) - 1;
+}
+
 Shape ShapeHandler::record_shape() const {
     return head_.mode == DocumentMode::cell ? Shape::cell : Shape::part;
 }
@@ -324,11 +347,11 @@ std::string_view ShapeHandler::current_key() const {
     while (level > 0 && is_array(stack_[level - 1].shape)) {
         --level;
     }
-    if (level == 0 || stack_[level - 1].member < 0) {
+    if (level == 0 || stack_[level - 1].next == stack_[level - 1].members) {
         return {};
     }
     const Frame& frame = stack_[level - 1];
-    return frame.members[frame.member].key;
+    return frame.next[-1].key;
 }
 
 bool ShapeHandler::wrong_type(error_code& ec) {
@@ -345,7 +368,7 @@ inline bool ShapeHandler::push(Shape shape, error_code& ec) {
     }
     const Members table = members(shape);
     top_ = &stack_[depth_++];
-    *top_ = Frame{shape, table.begin, table.size, -1, 0};
+    *top_ = Frame{shape, table.begin, table.size, table.begin, 0};
     return true;
 }
 
@@ -429,7 +452,7 @@ bool ShapeHandler::on_document_end(error_code&) { return true; }
 
 inline Getter* ShapeHandler::getter_member() {
     const Frame& frame = top();
-    const int m = frame.member;
+    const int m = member_index(frame);
     switch (frame.shape) {
     case Shape::cell: return &cell_.description;
     case Shape::cell_pin: return m == 1 ? &cell_.pins.back().name : &cell_.pins.back().padstack;
@@ -448,12 +471,12 @@ inline Getter* ShapeHandler::getter_member() {
 // The common case: a getter, the value of an object's member.
 inline bool ShapeHandler::on_object_begin(error_code& ec) {
     Frame* const frame = top_;
-    if (!is_array(frame->shape) && frame->members[frame->member].kind == Kind::getter &&
+    if (!is_array(frame->shape) && frame->next[-1].kind == Kind::getter &&
         depth_ != stack_.size()) {
         // Each getter is new: its element was added, or its record begun, empty.
         getter_ = getter_member();
         top_ = &stack_[depth_++];
-        *top_ = Frame{Shape::getter, getter_members, 2, -1, 0};
+        *top_ = Frame{Shape::getter, getter_members.members, 2, getter_members.members, 0};
         return true;
     }
     return begin_object(ec);
@@ -498,7 +521,7 @@ bool ShapeHandler::begin_object(error_code& ec) {
     default:
         break;
     }
-    if (is_array(frame.shape) || frame.members[frame.member].kind != Kind::getter) {
+    if (is_array(frame.shape) || frame.next[-1].kind != Kind::getter) {
         return wrong_type(ec);
     }
     return push(Shape::getter, ec);  // a getter too deep in the stack: refused there
@@ -507,7 +530,7 @@ bool ShapeHandler::begin_object(error_code& ec) {
 // The common case: an object with all its members, not a record.
 inline bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
     Frame* const frame = top_;
-    if (frame->member + 1 == frame->size && frame->shape != Shape::cell && frame->shape != Shape::part &&
+    if (frame->next == frame->members + frame->size && frame->shape != Shape::cell && frame->shape != Shape::part &&
         depth_ > 1) {
         top_ = frame - 1;
         --depth_;
@@ -519,8 +542,8 @@ inline bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
 
 bool ShapeHandler::end_object(error_code& ec) {
     Frame& frame = top();
-    if (frame.member + 1 < frame.size) {
-        const std::string_view missing = frame.members[frame.member + 1].key;
+    if (frame.next != frame.members + frame.size) {
+        const std::string_view missing = frame.next->key;
         if (frame.shape == Shape::head) {
             return stop(ec, not_a_document);
         }
@@ -546,7 +569,7 @@ bool ShapeHandler::on_array_begin(error_code& ec) {
     if (depth_ == 0 || is_array(top().shape)) {
         return wrong_type(ec);
     }
-    const Member& member = top().members[top().member];
+    const Member& member = top().next[-1];
     if (member.kind == Kind::xy) {
         cell_.pins.back().xy_raw.emplace(0, 0);
     } else if (member.kind != Kind::array) {
@@ -573,17 +596,16 @@ bool ShapeHandler::on_key_part(string_view s, std::size_t, error_code&) {
 // common case kept short and the rest out of line: the parser is
 // instantiated in this file.
 inline bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
-    // The common case: the key that comes next, read whole.
-    if (key_.empty()) {
-        Frame& frame = top();
-        const int next = frame.member + 1;
-        if (next < frame.size && same_key(s.data(), s.size(), frame.members[next])) {
-            frame.member = next;
-            if (next == frame.size - 1) {
-                mark_key_end(s);
-            }
-            return true;
+    // The common case: the key that comes next, read whole (after the last
+    // member comes their end, which no key matches).
+    Frame& frame = top();
+    const Member& expected = *frame.next;
+    if (key_.empty() && same_key(s.data(), s.size(), expected)) {
+        ++frame.next;
+        if (expected.last) {
+            mark_key_end(s);
         }
+        return true;
     }
     return take_key(s, ec);
 }
@@ -595,11 +617,11 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
         key = key_;
     }
     Frame& frame = top();
-    const int next = frame.member + 1;
+    const int next = member_index(frame) + 1;
     if (next < frame.size && same_key(key.data(), key.size(), frame.members[next])) {
-        frame.member = next;
+        ++frame.next;
         key_.clear();
-        if (next == frame.size - 1) {
+        if (frame.members[next].last) {
             mark_key_end(s);
         }
         return true;
@@ -618,7 +640,7 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
 
 inline std::int32_t* ShapeHandler::int_member() {
     const Frame& frame = top();
-    const int m = frame.member;
+    const int m = member_index(frame);
     switch (frame.shape) {
     case Shape::cell_document: return m == 1 ? &head_.base_unit_hr : &head_.base_unit_code;
     case Shape::cell: return &cell_.id;
@@ -650,7 +672,7 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
         if (depth_ == 0 || is_array(top().shape)) {
             return wrong_type(ec);
         }
-        switch (top().members[top().member].kind) {
+        switch (top().next[-1].kind) {
         case Kind::mode:
             mode_offset_ = piece_offset_ - 1;
             string_ = &mode_;
@@ -685,7 +707,7 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
     // The rest of the document's members follow from its mode.
     const Shape shape = head_.mode == DocumentMode::cell ? Shape::cell_document : Shape::parts_document;
     const Members table = members(shape);
-    top() = Frame{shape, table.begin, table.size, 0, 0};
+    top() = Frame{shape, table.begin, table.size, table.begin + 1, 0};
     return true;
 }
 
@@ -695,7 +717,7 @@ bool ShapeHandler::on_string_part(string_view s, std::size_t, error_code& ec) {
 
 inline bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
     // The common case: a getter's text, read whole.
-    if (string_ == nullptr && top_->shape == Shape::getter && top_->member == 1 && getter_->hr >= 0) {
+    if (string_ == nullptr && top_->shape == Shape::getter && top_->next == getter_members.members + 2 && getter_->hr >= 0) {
         if (building_) {
             getter_->value.emplace(s.data(), s.size());
         }
@@ -720,7 +742,7 @@ bool ShapeHandler::take_number(std::int64_t value, bool in_range, error_code& ec
     if (is_array(frame.shape)) {
         return wrong_type(ec);
     }
-    const Kind kind = frame.members[frame.member].kind;
+    const Kind kind = frame.next[-1].kind;
     if (kind == Kind::count) {
         if (!in_range || value < 0) {
             return wrong_type(ec);
@@ -743,7 +765,7 @@ bool ShapeHandler::on_number_part(string_view, error_code&) { return true; }
 inline bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
     const bool in_range =
         i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
-    if (in_range && !is_array(top_->shape) && top_->members[top_->member].kind == Kind::int32) {
+    if (in_range && !is_array(top_->shape) && top_->next[-1].kind == Kind::int32) {
         *int_member() = static_cast<std::int32_t>(i);
         return true;
     }
@@ -762,7 +784,7 @@ bool ShapeHandler::on_null(error_code& ec) {
     if (depth_ == 0 || is_array(top().shape)) {
         return wrong_type(ec);
     }
-    const Kind kind = top().members[top().member].kind;
+    const Kind kind = top().next[-1].kind;
     if (kind == Kind::getter_value) {
         return getter_->hr < 0 || stop(ec, "member \"value\" null with a non-negative \"hr\"");
     }

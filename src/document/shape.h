@@ -127,11 +127,13 @@ public:
 private:
     struct Frame {
         Shape shape;
-        const ShapeMember* members;  // of an object, in order
+        const ShapeMember* members;  // of an object, in order, then their end
         int size;
-        int member;           // the member whose key was read last, -1 before the first
-        std::uint32_t items;  // elements of an array so far
+        const ShapeMember* next;  // the member whose key comes next
+        std::uint32_t items;      // elements of an array so far
     };
+    // The member whose key was read last, -1 before the first.
+    static int member_index(const Frame& frame);
 
     Frame& top() { return *top_; }
     const Frame& top() const { return *top_; }
@@ -167,7 +169,7 @@ private:
     std::size_t depth_ = 0;
     // At depth 0, an array that takes no value, so that the common cases
     // need no test of the depth.
-    Frame root_{Shape::xy, nullptr, 0, -1, 0};
+    Frame root_{Shape::xy, nullptr, 0, nullptr, 0};
     Frame* top_ = &root_;  // the innermost frame
     const char* piece_data_ = nullptr;
     const char* piece_data_end_ = nullptr;
