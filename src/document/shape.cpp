@@ -452,16 +452,19 @@ bool ShapeHandler::on_document_end(error_code&) { return true; }
 
 inline Getter* ShapeHandler::getter_member() {
     const Frame& frame = top();
-    const int m = member_index(frame);
+    // The member is told by its place in its table.
+    const Member* const read = frame.next - 1;
     switch (frame.shape) {
     case Shape::cell: return &cell_.description;
-    case Shape::cell_pin: return m == 1 ? &cell_.pins.back().name : &cell_.pins.back().padstack;
+    case Shape::cell_pin:
+        return read == &cell_pin_members.members[1] ? &cell_.pins.back().name : &cell_.pins.back().padstack;
     case Shape::part: {
         Getter* const fields[] = {&part_.part_name, &part_.part_label, &part_.top_cell_name,
                                   &part_.bottom_cell_name};
-        return fields[m - 2];
+        return fields[member_index(frame) - 2];
     }
-    case Shape::property: return m == 3 ? &part_.properties.back().name : &part_.properties.back().text;
+    case Shape::property:
+        return read == &property_members.members[3] ? &part_.properties.back().name : &part_.properties.back().text;
     case Shape::symbol: return &part_.symbols.back().name;
     case Shape::symbol_pin: return &part_.symbols.back().pins.back().name;
     default: return nullptr;
@@ -640,23 +643,28 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
 
 inline std::int32_t* ShapeHandler::int_member() {
     const Frame& frame = top();
-    const int m = member_index(frame);
+    // The member is told by its place in its table.
+    const Member* const read = frame.next - 1;
     switch (frame.shape) {
-    case Shape::cell_document: return m == 1 ? &head_.base_unit_hr : &head_.base_unit_code;
+    case Shape::cell_document:
+        return read == &cell_document_members.members[1] ? &head_.base_unit_hr : &head_.base_unit_code;
     case Shape::cell: return &cell_.id;
     case Shape::cell_pin: {
         CellPin& pin = cell_.pins.back();
-        return m == 0 ? &pin.id : m == 3 ? &pin.location_hr : m == 4 ? &pin.rotation_hr : &pin.rotation_raw;
+        const Member* const m = cell_pin_members.members;
+        return read == m ? &pin.id : read == m + 3 ? &pin.location_hr : read == m + 4 ? &pin.rotation_hr : &pin.rotation_raw;
     }
     case Shape::part: return &part_.id;
     case Shape::property: {
         Property& property = part_.properties.back();
-        return m == 0 ? &property.property_id : m == 1 ? &property.registry_id : &property.value_id;
+        const Member* const m = property_members.members;
+        return read == m ? &property.property_id : read == m + 1 ? &property.registry_id : &property.value_id;
     }
     case Shape::symbol: return &part_.symbols.back().id;
     case Shape::symbol_pin: {
         SymbolPin& pin = part_.symbols.back().pins.back();
-        return m == 0 ? &pin.id : m == 2 ? &pin.ordinal_hr : &pin.ordinal;
+        const Member* const m = symbol_pin_members.members;
+        return read == m ? &pin.id : read == m + 2 ? &pin.ordinal_hr : &pin.ordinal;
     }
     case Shape::getter: return &getter_->hr;
     default: return nullptr;
