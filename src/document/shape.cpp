@@ -39,7 +39,7 @@ struct ShapeMember {
     std::string_view key;
     Kind kind = Kind::int32;
     Shape inner = Shape::head;  // of an array or an object member
-    bool last = false;          // the object's last member
+    bool marks = false;         // its key marks where a search may begin
     std::uint32_t size = UINT32_MAX;
     std::uint32_t words[4] = {};
 };
@@ -59,13 +59,15 @@ struct MemberTable {
     Member members[N + 1];
 };
 
+// The last member's key marks where a search for the record's end may
+// begin (see mark_key_end) unless `mark_last` is false.
 template <std::size_t N>
-constexpr MemberTable<N> member_table(const Member (&members)[N]) {
+constexpr MemberTable<N> member_table(const Member (&members)[N], bool mark_last = true) {
     MemberTable<N> table{};
     for (std::size_t i = 0; i < N; ++i) {
         table.members[i] = members[i];
     }
-    table.members[N - 1].last = true;
+    table.members[N - 1].marks = mark_last;
     return table;
 }
 
@@ -127,10 +129,14 @@ constexpr auto symbol_pin_members = member_table({
     {"ordinal_hr", Kind::int32, Shape::head},
     {"ordinal", Kind::int32, Shape::head},
 });
-constexpr auto getter_members = member_table({
-    {"hr", Kind::int32, Shape::head},
-    {"value", Kind::getter_value, Shape::head},
-});
+// Not marked: every getter is followed by a member, or its object's last
+// key, that marks a place near enough.
+constexpr auto getter_members = member_table(
+    {
+        {"hr", Kind::int32, Shape::head},
+        {"value", Kind::getter_value, Shape::head},
+    },
+    false);
 
 template <std::size_t N>
 constexpr Members members_of(const MemberTable<N>& table) {
@@ -262,9 +268,10 @@ void ShapeHandler::piece_done() {
     }
 }
 
-// A key that is the last member of its object marks where a search for the
-// record's or the document's end may begin: no text follows it there, or
-// only a short one. A key the parser hands over from its own buffer (it had
+// The key of its object's last member (a getter's aside) marks where a
+// search for the record's or the document's end may begin: up to there
+// follow a few numbers and brackets, or a list whose elements' last keys
+// mark again. A key the parser hands over from its own buffer (it had
 // escapes) marks nothing.
 inline void ShapeHandler::mark_key_end(string_view key) {
     const char* const quote = key.data() + key.size();
@@ -605,7 +612,7 @@ inline bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
     const Member& expected = *frame.next;
     if (key_.empty() && same_key(s.data(), s.size(), expected)) {
         ++frame.next;
-        if (expected.last) {
+        if (expected.marks) {
             mark_key_end(s);
         }
         return true;
@@ -624,7 +631,7 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
     if (next < frame.size && same_key(key.data(), key.size(), frame.members[next])) {
         ++frame.next;
         key_.clear();
-        if (frame.members[next].last) {
+        if (frame.members[next].marks) {
             mark_key_end(s);
         }
         return true;
