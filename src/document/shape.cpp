@@ -37,7 +37,7 @@ struct ShapeMember {
     static constexpr std::size_t width(std::string_view key) { return key.size() < 4 ? 2 : 4; }
 
     std::string_view key;
-    Kind kind = Kind::int32;
+    Kind kind = Kind::array;
     Shape inner = Shape::head;  // of an array or an object member
     bool marks = false;         // its key marks where a search may begin
     std::uint32_t size = UINT32_MAX;
@@ -143,14 +143,19 @@ constexpr Members members_of(const MemberTable<N>& table) {
     return {table.members, static_cast<int>(N)};
 }
 
-// By shape, in the order of Shape; an array has no members.
+// An array has no members: its frame's member read last stands before
+// none, of no kind that a value of the common cases has.
+constexpr Member no_members[2] = {};
+constexpr Members array_members = {no_members + 1, 0};
+
+// By shape, in the order of Shape.
 constexpr Members shape_members[] = {
-    members_of(head_members),       members_of(cell_document_members), members_of(parts_document_members),
-    members_of(cell_members),       members_of(cell_pin_members),      members_of(part_members),
-    members_of(property_members),   members_of(symbol_members),        members_of(symbol_pin_members),
-    members_of(getter_members),     {nullptr, 0},                      {nullptr, 0},
-    {nullptr, 0},                   {nullptr, 0},                      {nullptr, 0},
-    {nullptr, 0},
+    members_of(head_members),     members_of(cell_document_members), members_of(parts_document_members),
+    members_of(cell_members),     members_of(cell_pin_members),      members_of(part_members),
+    members_of(property_members), members_of(symbol_members),        members_of(symbol_pin_members),
+    members_of(getter_members),   array_members,                     array_members,
+    array_members,                array_members,                     array_members,
+    array_members,
 };
 static_assert(sizeof shape_members / sizeof shape_members[0] == static_cast<std::size_t>(Shape::xy) + 1);
 
@@ -231,6 +236,7 @@ std::string printable(std::string_view key) {
 
 ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone, RecordDigests digests)
     : record_alone_(record_alone) {
+    root_ = Frame{Shape::xy, array_members.begin, 0, array_members.begin, 0};
     if (record_alone_) {
         head_.mode = *record_alone_;
         head_read_ = true;
@@ -481,7 +487,7 @@ inline Getter* ShapeHandler::getter_member() {
 // The common case: a getter, the value of an object's member.
 inline bool ShapeHandler::on_object_begin(error_code& ec) {
     Frame* const frame = top_;
-    if (!is_array(frame->shape) && frame->next[-1].kind == Kind::getter &&
+    if (frame->next[-1].kind == Kind::getter &&
         depth_ != stack_.size()) {
         // Each getter is new: its element was added, or its record begun, empty.
         getter_ = getter_member();
@@ -780,7 +786,7 @@ bool ShapeHandler::on_number_part(string_view, error_code&) { return true; }
 inline bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
     const bool in_range =
         i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
-    if (in_range && !is_array(top_->shape) && top_->next[-1].kind == Kind::int32) {
+    if (in_range && top_->next[-1].kind == Kind::int32) {
         *int_member() = static_cast<std::int32_t>(i);
         return true;
     }

@@ -169,7 +169,7 @@ private:
     std::size_t depth_ = 0;
     // At depth 0, an array that takes no value, so that the common cases
     // need no test of the depth.
-    Frame root_{Shape::xy, nullptr, 0, nullptr, 0};
+    Frame root_{};
     Frame* top_ = &root_;  // the innermost frame
     const char* piece_data_ = nullptr;
     const char* piece_data_end_ = nullptr;
