@@ -177,15 +177,14 @@ inline bool same_key(const char* key, std::size_t size, const Member& expected) 
     if (size != expected.size) {
         return false;
     }
+    // A word at a time, each loaded as it is compared: on i686 there are
+    // too few registers to hold them all.
     const std::uint32_t* const words = expected.words;
-    if (size > 8) {
-        return ((load<std::uint32_t>(key) ^ words[0]) | (load<std::uint32_t>(key + size - 4) ^ words[1]) |
-                (load<std::uint32_t>(key + 4) ^ words[2]) | (load<std::uint32_t>(key + size - 8) ^ words[3])) == 0;
+    if (size < 4) {
+        return load<std::uint16_t>(key) == words[0] && load<std::uint16_t>(key + size - 2) == words[1];
     }
-    if (size >= 4) {
-        return ((load<std::uint32_t>(key) ^ words[0]) | (load<std::uint32_t>(key + size - 4) ^ words[1])) == 0;
-    }
-    return ((load<std::uint16_t>(key) ^ words[0]) | (load<std::uint16_t>(key + size - 2) ^ words[1])) == 0;
+    return load<std::uint32_t>(key) == words[0] && load<std::uint32_t>(key + size - 4) == words[1] &&
+           (size <= 8 || (load<std::uint32_t>(key + 4) == words[2] && load<std::uint32_t>(key + size - 8) == words[3]));
 }
 
 const char* const not_a_document = "not a complib-dump document";
