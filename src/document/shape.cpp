@@ -40,6 +40,8 @@ struct ShapeMember {
     Kind kind = Kind::array;
     Shape inner = Shape::head;  // of an array or an object member
     bool marks = false;         // its key marks where a search may begin
+
+    constexpr bool is_end() const { return size == UINT32_MAX; }
     std::uint32_t size = UINT32_MAX;
     std::uint32_t words[4] = {};
 };
@@ -151,7 +153,7 @@ constexpr Members array_members = {no_members + 1, 0};
 // By shape, in the order of Shape.
 constexpr Members shape_members[] = {
     members_of(head_members),     members_of(cell_document_members), members_of(parts_document_members),
-    members_of(cell_members),     members_of(cell_pin_members),      members_of(part_members),
+    members_of(cell_members),     members_of(part_members),          members_of(cell_pin_members),
     members_of(property_members), members_of(symbol_members),        members_of(symbol_pin_members),
     members_of(getter_members),   array_members,                     array_members,
     array_members,                array_members,                     array_members,
@@ -542,11 +544,11 @@ bool ShapeHandler::begin_object(error_code& ec) {
     return push(Shape::getter, ec);  // a getter too deep in the stack: refused there
 }
 
-// The common case: an object with all its members, not a record.
+// The common case: an object with all its members, not a record nor the
+// document.
 inline bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
     Frame* const frame = top_;
-    if (frame->next == frame->members + frame->size && frame->shape != Shape::cell && frame->shape != Shape::part &&
-        depth_ > 1) {
+    if (frame->next->is_end() && frame->shape > Shape::part) {
         top_ = frame - 1;
         --depth_;
         ++objects_ended_;

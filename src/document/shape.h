@@ -21,13 +21,15 @@
 #include "document/document.h"
 #include "document/record_hash.h"
 
+// The document and its records first, then the other objects, then the
+// arrays.
 enum class Shape : std::uint8_t {
     head,
     cell_document,
     parts_document,
     cell,
-    cell_pin,
     part,
+    cell_pin,
     property,
     symbol,
     symbol_pin,
