@@ -2,7 +2,9 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -232,6 +234,29 @@ std::string printable(std::string_view key) {
     }
     return shown;
 }
+
+// A text's bytes as an iterator that is not a pointer: the string type
+// copies from a pointer with the C runtime's memcpy, which costs more than a
+// short text's copy where the runtime is a DLL (a getter's text is most often
+// a name of a few bytes), and from any other iterator in a loop of its own.
+struct TextBytes {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* at;
+
+    reference operator*() const { return *at; }
+    TextBytes& operator++() {
+        ++at;
+        return *this;
+    }
+    TextBytes operator++(int) { return TextBytes{at++}; }
+    bool operator==(TextBytes other) const { return at == other.at; }
+    bool operator!=(TextBytes other) const { return at != other.at; }
+};
 
 }  // namespace
 
@@ -741,7 +766,7 @@ inline bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) 
     // The common case: a getter's text, read whole.
     if (string_ == nullptr && top_->shape == Shape::getter && top_->next == getter_members.members + 2 && getter_->hr >= 0) {
         if (building_) {
-            getter_->value.emplace(s.data(), s.size());
+            getter_->value.emplace(TextBytes{s.data()}, TextBytes{s.data() + s.size()});
         }
         return true;
     }
