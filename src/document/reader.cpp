@@ -65,6 +65,18 @@ const char* before_cut_character(const char* begin, const char* end) {
     return end;
 }
 
+// The first backslash of the last 11 bytes of [begin, end), else `end`. Nor
+// must the parser stop inside a \u escape, or inside the second of a
+// surrogate pair ("\ud83d\ude00"), for the same reason: it would then write
+// more bytes than it goes on to read. Just before a backslash it has the
+// whole of the escape there still to read, never fewer bytes than it
+// writes for it.
+const char* before_cut_escape(const char* begin, const char* end) {
+    const char* const from = end - begin > 11 ? end - 11 : begin;
+    const void* const backslash = std::memchr(from, '\\', static_cast<std::size_t>(end - from));
+    return backslash != nullptr ? static_cast<const char*>(backslash) : end;
+}
+
 // Whether the bytes at `p` begin a well-formed UTF-8 sequence, by the
 // parser's own table.
 bool begins_utf8_character(const char* p, const char* end) {
@@ -153,10 +165,10 @@ private:
         const char* const cuts = shape().cut_bytes();
         const char* end = cuts != nullptr ? piece_end(begin, chunk_end, cuts) : chunk_end;
         if (end == chunk_end) {
-            end = before_cut_character(begin, end);
+            end = before_cut_character(begin, before_cut_escape(begin, end));
             if (end == begin) {
-                // Only the start of a character is left: it is fed with its
-                // rest, or alone at the file's end.
+                // Only the start of a character or of an escape is left: it
+                // is fed with its rest, or alone at the file's end.
                 if (refill()) {
                     return true;
                 }

@@ -271,6 +271,36 @@ TEST_F(ReaderTest, ACharacterCutByAChunksEndIsReadWhole) {
     }
 }
 
+// Nor does a chunk's end leave the parser inside a \u escape or a surrogate
+// pair: the text after it longer than the parser's buffer for texts, read
+// whole and as a record alone (in chunks of its own), wherever the cut falls.
+TEST_F(ReaderTest, AnEscapeCutByAChunksEndIsReadWhole) {
+    const std::string marker = "Chip \\u00e9 x";
+    const std::pair<std::string, std::string> escapes[] = {
+        {"\\u00e9", "\xC3\xA9"}, {"\\u20ac", "\xE2\x82\xAC"}, {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"}};
+    const std::size_t record = at(cell_document, "{\"id\":-12");
+    for (const auto& [escape, character] : escapes) {
+        for (std::size_t inside = 1; inside < escape.size(); ++inside) {
+            for (const std::size_t chunk_end : {std::size_t{65536}, record + 4096}) {
+                SCOPED_TRACE(escape + " " + std::to_string(inside) + " " + std::to_string(chunk_end));
+                const std::size_t before = chunk_end - inside - at(cell_document, marker);
+                const std::string text = std::string(before, 'x') + character + std::string(5000, 'y');
+                const std::string document =
+                    replaced(cell_document, marker, std::string(before, 'x') + escape + std::string(5000, 'y'));
+                ASSERT_EQ(document.substr(chunk_end - inside, inside), escape.substr(0, inside));
+                std::FILE* file = std::fopen(write_file("doc.json", document).c_str(), "rb");
+                DocumentReader reader(file, "doc.json");
+                Cell cell;
+                ASSERT_TRUE(reader.next(cell));
+                EXPECT_EQ(cell.description.value, std::optional<std::string>(text));
+                EXPECT_EQ(reader.record_end(), at(document, ",{\"id\":13"));
+                EXPECT_EQ(read_cell_at(file, "doc.json", record).description.value, std::optional<std::string>(text));
+                std::fclose(file);
+            }
+        }
+    }
+}
+
 TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
     const std::string& d = cell_document;
     const std::string& p = parts_document;
