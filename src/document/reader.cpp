@@ -65,14 +65,14 @@ const char* before_cut_character(const char* begin, const char* end) {
     return end;
 }
 
-// The first backslash of the last 11 bytes of [begin, end), else `end`. Nor
-// must the parser stop inside a \u escape, or inside the second of a
-// surrogate pair ("\ud83d\ude00"), for the same reason: it would then write
-// more bytes than it goes on to read. Just before a backslash it has the
-// whole of the escape there still to read, never fewer bytes than it
-// writes for it.
+// The first backslash of the last 5 bytes of [begin, end), else `end`. Nor
+// must the parser stop inside a \u escape with 1 to 3 of its digits left,
+// for the same reason: it then writes the character's bytes, up to 3 (4 for
+// the second of a surrogate pair), for fewer bytes read. Just before a
+// backslash, or after a whole escape, it has as many bytes left to read as
+// it writes, or more.
 const char* before_cut_escape(const char* begin, const char* end) {
-    const char* const from = end - begin > 11 ? end - 11 : begin;
+    const char* const from = end - begin > 5 ? end - 5 : begin;
     const void* const backslash = std::memchr(from, '\\', static_cast<std::size_t>(end - from));
     return backslash != nullptr ? static_cast<const char*>(backslash) : end;
 }
