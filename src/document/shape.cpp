@@ -512,14 +512,10 @@ inline Getter* ShapeHandler::getter_member() {
 
 // The common case: a getter, the value of an object's member.
 inline bool ShapeHandler::on_object_begin(error_code& ec) {
-    Frame* const frame = top_;
-    if (frame->next[-1].kind == Kind::getter &&
-        depth_ != stack_.size()) {
+    if (top_->next[-1].kind == Kind::getter) {
         // Each getter is new: its element was added, or its record begun, empty.
         getter_ = getter_member();
-        top_ = &stack_[depth_++];
-        *top_ = Frame{Shape::getter, getter_members.members, 2, getter_members.members, 0};
-        return true;
+        return push(Shape::getter, ec);
     }
     return begin_object(ec);
 }
@@ -563,10 +559,7 @@ bool ShapeHandler::begin_object(error_code& ec) {
     default:
         break;
     }
-    if (is_array(frame.shape) || frame.next[-1].kind != Kind::getter) {
-        return wrong_type(ec);
-    }
-    return push(Shape::getter, ec);  // a getter too deep in the stack: refused there
+    return wrong_type(ec);  // a getter is taken as the common case
 }
 
 // The common case: an object with all its members, not a record nor the
