@@ -244,6 +244,9 @@ struct DocumentReader::State {
     // Reads on until a record is ready to be taken: false after the last.
     // With a mode, the records must be of that mode, and are built.
     bool advance(std::optional<DocumentMode> mode);
+    // The same, handing the record over.
+    template <class Record>
+    bool next(Record& record, std::optional<DocumentMode> mode);
     template <class Record>
     void last_record(Record& record, DocumentMode mode);
 
@@ -290,6 +293,15 @@ bool DocumentReader::State::advance(std::optional<DocumentMode> mode) {
 }
 
 template <class Record>
+bool DocumentReader::State::next(Record& record, std::optional<DocumentMode> mode) {
+    if (!advance(mode)) {
+        return false;
+    }
+    parse.shape().take(record);
+    return true;
+}
+
+template <class Record>
 void DocumentReader::State::last_record(Record& record, DocumentMode mode) {
     record = read_record_at<Record>(parse.file(), parse.name(), parse.shape().taken_place().begin, mode);
     if (!seek(parse.file(), parse.read_end())) {
@@ -297,17 +309,9 @@ void DocumentReader::State::last_record(Record& record, DocumentMode mode) {
     }
 }
 
-bool DocumentReader::next(Cell& cell) {
-    return state_->advance(DocumentMode::cell) && (state_->parse.shape().take(cell), true);
-}
-
-bool DocumentReader::next(Part& part) {
-    return state_->advance(DocumentMode::parts) && (state_->parse.shape().take(part), true);
-}
-
-bool DocumentReader::next(RecordKey& key) {
-    return state_->advance(std::nullopt) && (state_->parse.shape().take(key), true);
-}
+bool DocumentReader::next(Cell& cell) { return state_->next(cell, DocumentMode::cell); }
+bool DocumentReader::next(Part& part) { return state_->next(part, DocumentMode::parts); }
+bool DocumentReader::next(RecordKey& key) { return state_->next(key, std::nullopt); }
 
 const Cell* DocumentReader::next_cell() {
     return state_->advance(DocumentMode::cell) ? &state_->parse.shape().lend_cell() : nullptr;
@@ -316,6 +320,7 @@ const Cell* DocumentReader::next_cell() {
 const Part* DocumentReader::next_part() {
     return state_->advance(DocumentMode::parts) ? &state_->parse.shape().lend_part() : nullptr;
 }
+
 void DocumentReader::last_record(Cell& cell) { state_->last_record(cell, DocumentMode::cell); }
 void DocumentReader::last_record(Part& part) { state_->last_record(part, DocumentMode::parts); }
 
