@@ -566,6 +566,8 @@ bool ShapeHandler::begin_object(error_code& ec) {
 // document.
 inline bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
     Frame* const frame = top_;
+    // Such an object is never at depth 1, where the document or a record
+    // alone stands, so the frame before it is the stack's.
     if (frame->next->is_end() && frame->shape > Shape::part) {
         top_ = frame - 1;
         --depth_;
