@@ -1,10 +1,11 @@
 # complib_add_pinned_tool(<target> DIRECTORY <dir> CELL <file|digest> PARTS <file|digest>
-#                         [DEPENDS <target>...])
+#                         [DEPENDS <target>...] [ENTRY <object library>])
 #
 # Links complib-dump.exe into <dir>, pinned to the given library builds: each
 # is a library file, whose SHA-256 is taken when the tool is built, or its
 # digest. Every pinned build links the same compiled code and carries the
-# version resource; only its pin resources differ.
+# version resource; only its pin resources differ, and for a test, its main
+# (ENTRY, by default the tool's own).
 set(complib_pinned_digests_script ${CMAKE_CURRENT_LIST_DIR}/write_pinned_digests.cmake)
 
 enable_language(RC)
@@ -24,7 +25,10 @@ endfunction()
 complib_version_resource(complib_version_resource complib-dump "${PROJECT_DESCRIPTION}")
 
 function(complib_add_pinned_tool target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY;CELL;PARTS" "DEPENDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIRECTORY;CELL;PARTS;ENTRY" "DEPENDS")
+    if(NOT arg_ENTRY)
+        set(arg_ENTRY complib_entry)
+    endif()
     set(source ${CMAKE_CURRENT_BINARY_DIR}/pinned/${target}.rc)
     add_custom_command(OUTPUT ${source}
         COMMAND ${CMAKE_COMMAND} -DCELL=${arg_CELL} -DPARTS=${arg_PARTS} -DOUTPUT=${source}
@@ -33,7 +37,7 @@ function(complib_add_pinned_tool target)
         COMMENT "Pinning ${target} to its library digests"
         VERBATIM)
     add_executable(${target} ${source} ${complib_version_resource})
-    target_link_libraries(${target} PRIVATE complib_entry complib_core)
+    target_link_libraries(${target} PRIVATE ${arg_ENTRY} complib_core)
     # $<0:> keeps multi-config generators from adding a configuration folder.
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME complib-dump

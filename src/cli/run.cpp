@@ -140,7 +140,7 @@ ExitStatus dump_library(const LibraryMode& mode, HMODULE module, const char* dat
 
 }  // namespace
 
-ExitStatus run_complib_dump(int argc, const char* const* argv) {
+ExitStatus run_complib_dump(int argc, const char* const* argv, LibraryLoader map_library) {
     if (argc != 4) {
         return exit_usage;
     }
@@ -167,7 +167,7 @@ ExitStatus run_complib_dump(int argc, const char* const* argv) {
         return report_unverified_library();
     }
     ModuleGuard module(nullptr);
-    const LibraryLoad load = load_held_library(library_file.get(), module);
+    const LibraryLoad load = load_held_library(library_file.get(), module, map_library);
     library_file.reset();
     if (load == LibraryLoad::not_the_held_file) {
         return report_unverified_library();

@@ -84,14 +84,14 @@ std::wstring folder_of(const std::wstring& file) {
     return file.substr(0, at_root ? separator + 1 : separator);
 }
 
-LibraryLoad load_held_library(HANDLE file, ModuleGuard& module) {
+LibraryLoad load_held_library(HANDLE file, ModuleGuard& module, LibraryLoader load) {
     std::wstring path;
     FileIdentity held;
     if (!final_path_of(file, path) || !identify_file(file, held)) {
         return LibraryLoad::failed;
     }
     add_dll_folder(folder_of(path).c_str());
-    module.reset(load_library_from(path.c_str()));
+    module.reset(load(path.c_str()));
     if (!module) {
         return LibraryLoad::failed;
     }

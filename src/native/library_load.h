@@ -26,8 +26,11 @@ std::wstring plain_dos_path(const std::wstring& path);
 // backslash ("C:\").
 std::wstring folder_of(const std::wstring& file);
 
-// Loads the file open in `file` by its final path, with its folder on the
-// search for the DLLs it loads, and confirms that the module the loader
-// mapped is that very file (same volume and file index). A module that is
-// not is freed before anything of it is called but its entry point.
-LibraryLoad load_held_library(HANDLE file, ModuleGuard& module);
+// Maps a library given by its absolute path; null on failure.
+using LibraryLoader = HMODULE (*)(const wchar_t* path);
+
+// Loads the file open in `file` by its final path through `load`, with its
+// folder on the search for the DLLs it loads, and confirms that the module
+// the loader mapped is that very file (same volume and file index). A module
+// that is not is freed before anything of it is called but its entry point.
+LibraryLoad load_held_library(HANDLE file, ModuleGuard& module, LibraryLoader load);

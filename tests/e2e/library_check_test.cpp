@@ -2,6 +2,7 @@
 // the run before any vendor code runs.
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -95,6 +96,19 @@ TEST_F(LibraryCheck, LibraryOpenForWritingElsewhereIsRefused) {
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     expect_refused(dump_from_scratch_folder("cell"));
     CloseHandle(writer);
+}
+
+// The loader maps another file than the one checked and held: that module is
+// freed with nothing of it called but its entry point.
+TEST_F(LibraryCheck, LoadedModuleThatIsNotTheCheckedFileIsRefused) {
+    copy_library("CellDB40.dll", "CellDB40.dll", false);
+    std::filesystem::create_directory(folder_ + "\\decoy");
+    copy_library("CellDB40.dll", "decoy\\CellDB40.dll", false, "cell-announcing-load");
+    const ToolRun run = dump_from_scratch_folder("cell", "decoy-loading-tool");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, unverified);
+    EXPECT_EQ(run.status, 65u);
+    EXPECT_EQ(read_trace(), "load " + folder_ + "\\decoy\\CellDB40.dll\r\nunload CellDB40.dll\r\n");
 }
 
 // The library, as it is loaded, tries to write and rename its own file: the
