@@ -1,12 +1,14 @@
 # standin_add_variant(<variant> <CellDB40|PartsDB40>
 #                     [OMIT <export>...] [REDECORATE <export>...]
+#                     [SERVE <export> <function>...]
 #                     [SOURCES <file>...] [LINK <library>...])
 #
 # Builds ${CMAKE_BINARY_DIR}/standin/<variant>/<library>.dll, a stand-in whose
 # export table lacks the OMIT exports and offers each REDECORATE export under
 # its name with "@@UAG" changed to "@@UAE" (__thiscall instead of __stdcall)
-# instead of its real name, and that also holds the SOURCES (test probes that
-# run as the library is loaded) linked with LINK. An export is named in full, as in
+# instead of its real name, whose SERVE exports are served by the functions
+# paired with them (of a probe, written as in <library>.exports), and that
+# also holds the SOURCES (test probes) linked with LINK. An export is named in full, as in
 # <library>.exports, or by its method alone when only one export has it
 # (GetPins; not Release). The target is standin_<variant>_<library>, so
 # $<TARGET_FILE:standin_<variant>_<library>> is the library's path, and it is
@@ -42,7 +44,7 @@ function(_standin_resolve_exports out_var library all_names)
 endfunction()
 
 function(standin_add_variant variant library)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "OMIT;REDECORATE;SOURCES;LINK")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "OMIT;REDECORATE;SERVE;SOURCES;LINK")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "standin_add_variant: unexpected ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -66,11 +68,27 @@ function(standin_add_variant variant library)
 
     _standin_resolve_exports(omitted ${library} "${names}" ${arg_OMIT})
     _standin_resolve_exports(redecorated ${library} "${names}" ${arg_REDECORATE})
+    set(served "")
+    set(servers "")
+    set(pairs ${arg_SERVE})
+    while(pairs)
+        list(POP_FRONT pairs name server)
+        if(NOT server)
+            message(FATAL_ERROR "standin_add_variant: SERVE ${name} names no function")
+        endif()
+        _standin_resolve_exports(resolved ${library} "${names}" ${name})
+        list(APPEND served ${resolved})
+        list(APPEND servers ${server})
+    endwhile()
 
     set(definitions "LIBRARY \"${library}.dll\"\nEXPORTS\n")
     foreach(name function IN ZIP_LISTS names functions)
         if(name IN_LIST omitted)
             continue()
+        endif()
+        list(FIND served "${name}" served_at)
+        if(served_at GREATER_EQUAL 0)
+            list(GET servers ${served_at} function)
         endif()
         if(MSVC)
             # link.exe finds a __stdcall function by its undecorated name.

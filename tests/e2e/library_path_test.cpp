@@ -58,30 +58,46 @@ INSTANTIATE_TEST_SUITE_P(
                       RelativeFolder{"parent_folder", "work\\sub", "..\\libs"}),
     [](const ::testing::TestParamInfo<RelativeFolder>& info) { return info.param.name; });
 
-using LibraryFolderOnSearchPath = ToolTest;
+// A library whose companion DLL lies in its folder only: it imports it, or
+// its Loader loads it by its bare name (or fails, tracing why).
+class CompanionInTheLibraryFolder : public ToolTest,
+                                    public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string library_folder() const { return standin_dir(GetParam()); }
+    std::string tool_variant() const { return std::string(GetParam()) + "-tool"; }
+};
 
 // The tool lies in another folder than the library and its companion DLL.
-TEST_F(LibraryFolderOnSearchPath, DllsTheLibraryImportsAreFoundInItsFolder) {
+TEST_P(CompanionInTheLibraryFolder, IsFound) {
     const std::string database = write_file("library.db", one_cell);
-    const ToolRun run = ToolTest::run({"cell", standin_dir("cell-with-companion"), database}, {},
-                                      "cell-with-companion-tool");
+    const ToolRun run = ToolTest::run({"cell", library_folder(), database}, {}, tool_variant());
     EXPECT_EQ(run.out, one_cell_document);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(read_trace(), released_trace("cell", database));
 }
 
 // A DLL of the same name beside the tool comes first in the usual search; the
 // library's own folder must.
-TEST_F(LibraryFolderOnSearchPath, ACompanionBesideTheToolIsNeverLoaded) {
-    const std::string tool = copy_file(tool_path("cell-with-companion-tool"), "tool\\complib-dump.exe");
+TEST_P(CompanionInTheLibraryFolder, BesideTheToolIsNeverLoaded) {
+    const std::string tool = copy_file(tool_path(tool_variant()), "tool\\complib-dump.exe");
     copy_file(standin_dir("decoy-companion") + "\\StandinCompanion.dll", "tool\\StandinCompanion.dll");
     const std::string database = write_file("library.db", one_cell);
-    const ToolRun run = run_program(tool, {"cell", standin_dir("cell-with-companion"), database});
+    const ToolRun run = run_program(tool, {"cell", library_folder(), database});
     EXPECT_EQ(run.out, one_cell_document);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0u);
     EXPECT_EQ(read_trace(), released_trace("cell", database)) << "the decoy was loaded";
 }
+
+INSTANTIATE_TEST_SUITE_P(LibraryFolderOnSearchPath, CompanionInTheLibraryFolder,
+                         ::testing::Values("cell-with-companion", "cell-loading-companion"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "cell-with-companion" ? "imported"
+                                                                                     : "loaded_by_name";
+                         });
+
+using LibraryFolderOnSearchPath = ToolTest;
 
 // "D:" is the current folder of drive D, not its root.
 TEST_F(LibraryFolderOnSearchPath, BareDriveNamesItsCurrentFolder) {
