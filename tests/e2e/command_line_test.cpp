@@ -1,9 +1,13 @@
 // What the tool makes of its command line before any vendor code runs, and
 // how the library folder becomes the library's path.
+#include <windows.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "documents.h"
 #include "harness.h"
 
 namespace {
@@ -97,6 +101,79 @@ TEST_F(ArgumentOutsideTheCodePage, ProgramInAFolderOutsideTheCodePageRuns) {
     EXPECT_EQ(run.out, std::string(R"({"mode":"parts","records":[],"count":0})") + crlf);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0u);
+}
+
+BOOL CALLBACK take_first_language(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR taken) {
+    *reinterpret_cast<WORD*>(taken) = language;
+    return FALSE;
+}
+
+// The paths these tests pass are ASCII.
+std::wstring ascii_to_wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// A copy of the tool whose manifest asks for the UTF-8 code page, as the
+// system-wide UTF-8 setting gives every program: it holds every character
+// but a lone surrogate.
+class UnderTheUtf8CodePage : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        tool_ = copy_file(tool_path(), "utf8\\complib-dump.exe");
+        std::string manifest = resource_bytes(tool_, RT_MANIFEST, MAKEINTRESOURCEA(1));
+        const std::size_t end = manifest.rfind("</assembly>");
+        ASSERT_NE(end, std::string::npos) << manifest;
+        manifest.insert(end, R"(<application xmlns="urn:schemas-microsoft-com:asm.v3"><windowsSettings>)"
+                             R"(<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">)"
+                             R"(UTF-8</activeCodePage></windowsSettings></application>)");
+        ASSERT_TRUE(replace_manifest(manifest));
+    }
+
+    // In the language the build gave it, so that the copy holds one manifest.
+    bool replace_manifest(const std::string& manifest) {
+        const HMODULE module = LoadLibraryExA(tool_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        WORD language = 0xFFFF;
+        const bool found = module != nullptr &&
+                           !EnumResourceLanguagesA(module, RT_MANIFEST, MAKEINTRESOURCEA(1),
+                                                   take_first_language,
+                                                   reinterpret_cast<LONG_PTR>(&language)) &&
+                           language != 0xFFFF;
+        if (module != nullptr) {
+            FreeLibrary(module);
+        }
+        const HANDLE update = found ? BeginUpdateResourceA(tool_.c_str(), FALSE) : nullptr;
+        return update != nullptr &&
+               UpdateResourceA(update, RT_MANIFEST, MAKEINTRESOURCEA(1), language,
+                               const_cast<char*>(manifest.data()), static_cast<DWORD>(manifest.size())) &&
+               EndUpdateResourceA(update, FALSE);
+    }
+
+    std::string tool_;
+};
+
+// U+FF41, outside code page 1252: the copy runs under UTF-8 indeed.
+TEST_F(UnderTheUtf8CodePage, TakesACharacterOfNoLegacyCodePage) {
+    const std::string database = folder_ + "\\" + fullwidth_a + ".db";
+    std::ofstream(std::filesystem::u8path(database), std::ios::binary) << "";
+    const ToolRun run = run_program_unicode(tool_, {"cell", standin_dir(), database});
+    EXPECT_EQ(run.out, cell_open + closing(0));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(read_trace().rfind("Loader 0 " + database + "\r\n", 0), 0u) << read_trace();
+}
+
+TEST_F(UnderTheUtf8CodePage, LoneSurrogateIsRefusedWithItsPosition) {
+    const std::wstring database = ascii_to_wide(folder_ + "\\a.db");
+    for (const std::wstring lone : {L"\xD800", L"\xDC00" L"b"}) {
+        SCOPED_TRACE(static_cast<unsigned>(lone[0]));
+        const ToolRun run =
+            run_program_wide(tool_, {L"cell", ascii_to_wide(standin_dir()), database + lone});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("argument 3 has characters outside the ANSI code page") + crlf);
+        EXPECT_EQ(run.status, 64u);
+        EXPECT_EQ(read_trace(), "") << "no vendor code may run";
+    }
 }
 
 using LibraryFolder = ToolTest;

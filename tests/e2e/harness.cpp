@@ -179,8 +179,13 @@ ToolRun ToolTest::run_program_unicode(const std::string& program,
     for (const std::string& argument : arguments) {
         wide.push_back(utf8_to_wide(argument));
     }
-    wide_command_line = join_command_line(utf8_to_wide(program), wide);
-    const ToolRun run = run_program(program, arguments);
+    return run_program_wide(program, wide);
+}
+
+ToolRun ToolTest::run_program_wide(const std::string& program,
+                                   const std::vector<std::wstring>& arguments) {
+    wide_command_line = join_command_line(utf8_to_wide(program), arguments);
+    const ToolRun run = run_program(program, {});
     wide_command_line.clear();
     return run;
 }

@@ -54,6 +54,9 @@ protected:
     // through the wide command line: it can carry what no ANSI code page
     // holds.
     ToolRun run_program_unicode(const std::string& program, const std::vector<std::string>& arguments);
+    // The same with arguments in UTF-16, which can carry what UTF-8 cannot:
+    // a lone surrogate.
+    ToolRun run_program_wide(const std::string& program, const std::vector<std::wstring>& arguments);
 
     // Copies a file into the scratch folder as `name` (which may hold
     // subfolders, made as needed) and gives its Windows path.
