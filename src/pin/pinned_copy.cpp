@@ -10,6 +10,16 @@
 #include "native/library_file.h"
 #include "pin/same_file.h"
 
+const CopyCalls system_copy_calls = {
+    [](const char* path) {
+        return CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    },
+    [](const char* from, const char* to) {
+        return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    },
+};
+
 namespace {
 
 constexpr int place_attempts = 20;
@@ -41,13 +51,12 @@ public:
     // while any program has `target` open, if only for a moment (another pin
     // comparing it with its inputs, an indexer, a virus scanner): it is
     // tried again for a while.
-    bool place_at(const std::string& target) {
+    bool place_at(const std::string& target, const CopyCalls& calls) {
         for (int attempt = 0; attempt < place_attempts; ++attempt) {
             if (attempt > 0) {
                 Sleep(place_retry_milliseconds);
             }
-            if (MoveFileExA(path_.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            if (calls.replace(path_.c_str(), target.c_str())) {
                 placed_ = true;
                 return true;
             }
@@ -99,7 +108,7 @@ bool copy_file_into(const std::string& source_path, HANDLE target) {
 
 // Fills the file just created as `path` with the pinned copy and puts it at out_path.
 bool fill_and_place(const std::string& tool_path, const ToolPins& pins, FileHandle& file,
-                    const std::string& path, const std::string& out_path) {
+                    const std::string& path, const std::string& out_path, const CopyCalls& calls) {
     FileIdentity identity;
     if (!identify_file(file.get(), identity)) {
         remove_open_file(file.get());
@@ -114,20 +123,19 @@ bool fill_and_place(const std::string& tool_path, const ToolPins& pins, FileHand
     return copied && write_tool_pins(temporary.path(), pins, problem) &&
            read_tool_pins(temporary.path(), written, problem) &&
            std::memcmp(written.digest, pins.digest, sizeof pins.digest) == 0 &&
-           temporary.place_at(out_path);
+           temporary.place_at(out_path, calls);
 }
 
 }  // namespace
 
 bool write_pinned_copy(const std::string& tool_path, const ToolPins& pins,
-                       const std::string& out_path) {
+                       const std::string& out_path, const CopyCalls& calls) {
     for (int n = 0; n < temporary_names; ++n) {
         const std::string path = out_path + ".complib-pin-" + std::to_string(n) + ".tmp";
         // Created new, never opened: a file that has the name already is left alone.
-        FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(calls.create_new(path.c_str()));
         if (file) {
-            return fill_and_place(tool_path, pins, file, path, out_path);
+            return fill_and_place(tool_path, pins, file, path, out_path, calls);
         }
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {
