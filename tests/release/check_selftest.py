@@ -8,8 +8,8 @@ instead copies of the kit where given cases must fail and every other one
 pass: one expected file changed, a library that is not the pinned build, the
 pin round trip on the libraries the tool is pinned to already, the decoy's
 case run with a tool that takes the library beside itself, a list cut to one
-case or with a case renamed, the kit without the tool's archive; and a TEMP
-folder that does not exist.
+case, with a case renamed or with a case that lost its run lines, the kit
+without the tool's archive; and a TEMP folder that does not exist.
 """
 
 import argparse
@@ -223,6 +223,22 @@ def main():
         check_report(options, kit, status, lines, {},
                      not_built + f"missing {first}; not known: {first}-renamed")
         print("a list cut to one case fails, and so does a list with a case renamed")
+
+        # The last case without its run lines, which would pass with nothing run:
+        # the list is refused before any case runs.
+        kit = copy_of_kit(site, folder, scratch, "case without runs")
+        cases = kit / "selftest" / "cases.txt"
+        whole = cases.read_text(encoding="ascii")
+        last = case_names(kit)[-1]
+        head, case = whole.split(f"\ncase {last}\n")
+        kept = [line for line in case.splitlines(keepends=True) if line.startswith(("#", "copy "))]
+        cases.write_text(f"{head}\ncase {last}\n{''.join(kept)}", encoding="ascii")
+        status, lines = run_selftest(options, scratch, kit)
+        listed = windows_paths(cases)[0]
+        wanted = [f"FAIL {listed}: case {last} has no run", "0 passed, 1 failed"]
+        if (status, lines) != (1, wanted):
+            raise AssertionError(f"with a case without runs the self-test exited with {status}: {lines}")
+        print("a case without its run lines fails the list")
 
         # The kit alone: complib-pin's cases fail, saying where it was looked for.
         alone = Path(scratch, "kit alone")
