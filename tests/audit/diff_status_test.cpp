@@ -15,7 +15,7 @@ const std::string cells = "generate cells 3 2\n";
 const std::string changed_cells = "generate cells 3 2\nGetPinLocation 4 0 1 1\n";
 const std::string changed_report =
     "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
-    "changed C2 / pin P4 / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
+    "changed \"C2\" / pin \"P4\" / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
 
 std::string error_line(const std::string& line) {
     return "complib-audit: " + line + "\r\n";
@@ -255,7 +255,7 @@ TEST_F(AuditTest, LargeDocumentsDifferOnlyWhereTheyDo) {
     const ToolRun run = audit({"diff", old_path, new_path});
     EXPECT_EQ(run.out,
               "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
-              "changed C73210 / pin P73210 / xy_raw: [732100, -73210] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n");
+              "changed \"C73210\" / pin \"P73210\" / xy_raw: [732100, -73210] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1u);
 }

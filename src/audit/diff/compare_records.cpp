@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audit/diff/key_matching.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -115,8 +116,9 @@ private:
     bool content_changed_ = false;
 };
 
+// `pin "1"`, as a JSON string, or `pin null`.
 std::string element_label(const char* kind, const Pairing& pairing) {
-    std::string label = std::string(kind) + " " + (*pairing.key ? **pairing.key : std::string("(null)"));
+    std::string label = std::string(kind) + " " + (*pairing.key ? json_string(**pairing.key) : std::string("null"));
     if (pairing.ambiguous) {
         label += " #" + std::to_string(pairing.occurrence);
     }
