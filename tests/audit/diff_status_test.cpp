@@ -79,6 +79,40 @@ TEST_F(DiffStatus, MissingFileCannotBeOpened) {
     }
 }
 
+// A member the dump never writes is refused with its key as a JSON string,
+// where the key ends; one longer than any member's at its opening quote,
+// also where the reader's 64 KiB chunk ends inside it.
+TEST_F(DiffStatus, AnUnexpectedMemberIsShownAndPointedAt) {
+    const ToolRun dumped = dump("cell", cells);
+    const std::string& document = dumped.out;
+    const std::size_t key = document.find("\"description\"");
+    ASSERT_NE(key, std::string::npos);
+    const std::size_t chunk = 64 * 1024;
+    const struct {
+        std::string key;  // as the file holds it
+        std::size_t key_at;
+        std::string line;
+        std::size_t offset;  // from the key's opening quote
+    } cases[] = {
+        {"\"beschreibung \xC3\xA4\xE2\x82\xAC\"", key, "unexpected member \"beschreibung \xC3\xA4\xE2\x82\xAC\"", 19},
+        {R"("say \"hi\"\t")", key, R"(unexpected member "say \"hi\"\u0009")", 13},
+        {"\"" + std::string(65, 'k') + "\"", key, "unexpected member", 0},
+        {"\"" + std::string(100000, 'k') + "\"", chunk - 10, "unexpected member", 0},
+    };
+    for (const auto& member : cases) {
+        std::string changed = document;
+        changed.replace(key, std::string("\"description\"").size(), member.key);
+        // A longer name in the record before moves the key to where the case puts it.
+        const std::size_t name = changed.find("\"name\":\"") + 8;
+        changed.insert(name, member.key_at - key, 'n');
+        const std::string path = write_file("member.json", changed);
+        const ToolRun run = audit({"diff", old_path, path});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, error_line(path + ": " + member.line + " at byte " + std::to_string(member.key_at + member.offset)));
+        EXPECT_EQ(run.status, 65u);
+    }
+}
+
 TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
     stdout_target = "Z:\\dev\\full";
     const ToolRun full = audit({"diff", old_path, new_path});
