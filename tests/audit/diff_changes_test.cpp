@@ -341,21 +341,6 @@ TEST_F(AuditTest, JsonReportHoldsTheChangesOnOneLine) {
     EXPECT_EQ(run.status, 1u);
 }
 
-// The "path" members of a JSON report, each as it stands between its quotes.
-std::vector<std::string> json_paths(const std::string& report) {
-    std::vector<std::string> paths;
-    const std::string key = "\"path\":\"";
-    for (std::size_t at = report.find(key); at != std::string::npos; at = report.find(key, at)) {
-        at += key.size();
-        const std::size_t begin = at;
-        while (at < report.size() && report[at] != '"') {
-            at += report[at] == '\\' ? 2 : 1;
-        }
-        paths.push_back(report.substr(begin, at - begin));
-    }
-    return paths;
-}
-
 // Every change of a pair of documents has a path of its own, which names its
 // record (the head's change none).
 TEST_F(AuditTest, NoTwoChangesShareAPath) {
@@ -363,7 +348,7 @@ TEST_F(AuditTest, NoTwoChangesShareAPath) {
     const std::string new_path = document("new.json", "cell", cells + confusable_new);
     const ToolRun run = audit({"diff", "--format", "json", old_path, new_path});
     ASSERT_EQ(run.status, 1u) << run.err;
-    std::vector<std::string> paths = json_paths(run.out);
+    std::vector<std::string> paths = json_strings_of(run.out, "path");
     ASSERT_EQ(paths.size(), 11u) << run.out;
     for (const std::string& path : paths) {
         EXPECT_TRUE(path == "base_unit_code" || path.compare(0, 2, "\\\"") == 0) << path;
