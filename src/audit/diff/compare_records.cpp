@@ -116,7 +116,8 @@ private:
     bool content_changed_ = false;
 };
 
-// `pin "1"`, as a JSON string, or `pin null`.
+// An element as a path names it: `pin "1"`, its name a JSON string, or
+// `pin null`; ` #2` after it when it was matched by occurrence.
 std::string element_label(const char* kind, const Pairing& pairing) {
     std::string label = std::string(kind) + " " + (*pairing.key ? json_string(**pairing.key) : std::string("null"));
     if (pairing.ambiguous) {
