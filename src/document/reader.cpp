@@ -201,7 +201,7 @@ private:
             fail(offset, "an array of more than 100000 elements");
         }
         if (ec == boost::json::error::key_too_large) {
-            fail(offset, "unexpected member");
+            fail(parser_->handler().key_offset(begin + used), "unexpected member");
         }
         const char* const at = begin + used;
         const bool invalid_here = at != end && (*at & 0x80) != 0 && !begins_utf8_character(at, end);

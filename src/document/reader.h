@@ -13,7 +13,9 @@
 // - a member that is not the one the dump writes there, or of the wrong
 //   type: where its key or value ends (a string's closing quote, the byte
 //   after a number), the first byte of true, false or null, or the "{" or
-//   "[" of an object or array where it does not belong;
+//   "[" of an object or array where it does not belong; a key longer than
+//   any the dump writes: its opening quote. A message shows a member's key
+//   as a JSON string;
 // - a member missing at an object's end: that object's "}";
 // - more than the dump writes, a text longer than 1 MiB ("a text longer
 //   than 1048576 bytes") or an array of more than 100000 elements: where

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "document/json_string.h"
+
 enum class Kind : std::uint8_t { mode, int32, count, text, getter_value, getter, xy, array };
 
 namespace {
@@ -224,15 +226,6 @@ const char* find_structural(const char* p, const char* end, char byte, TextScan&
         }
     }
     return end;
-}
-
-// A key as a message may show it: printable ASCII, shortened.
-std::string printable(std::string_view key) {
-    std::string shown;
-    for (const char c : key.substr(0, 40)) {
-        shown += (c >= 0x20 && c < 0x7F && c != '"') ? c : '?';
-    }
-    return shown;
 }
 
 // A text's bytes as an iterator that is not a pointer: the string type
@@ -625,8 +618,35 @@ bool ShapeHandler::on_array_end(std::size_t, error_code& ec) {
 }
 
 bool ShapeHandler::on_key_part(string_view s, std::size_t, error_code&) {
+    if (key_.empty()) {
+        // A part unescaped from the input begins just after the quote; one
+        // the parser unescaped in its own buffer ends at the piece's end.
+        key_quote_ = opening_quote(within(s.data(), piece_data_, piece_data_end_) ? s.data() : piece_data_end_);
+    }
     key_.append(s.data(), s.size());
     return true;
+}
+
+std::uint64_t ShapeHandler::key_offset(const char* stop) const {
+    return key_.empty() ? opening_quote(stop) : key_quote_;
+}
+
+// The quote that opens the key the bytes before `p` in this piece are in:
+// the last quote before p that no backslash escapes (an odd run of them);
+// with none, the last byte of the piece before.
+std::uint64_t ShapeHandler::opening_quote(const char* p) const {
+    while (p != piece_data_) {
+        if (*--p == '"') {
+            const char* run = p;
+            while (run != piece_data_ && run[-1] == '\\') {
+                --run;
+            }
+            if ((p - run) % 2 == 0) {
+                return offset_of(p);
+            }
+        }
+    }
+    return piece_offset_ - 1;
 }
 
 // The handlers the parser calls most (on_key, on_int64) are inline, their
@@ -672,7 +692,7 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
                                 std::string(frame.members[next].key) + "\" comes first");
         }
     }
-    return stop(ec, "unexpected member \"" + printable(key) + "\"");
+    return stop(ec, "unexpected member " + json_string(key));
 }
 
 inline std::int32_t* ShapeHandler::int_member() {

@@ -103,6 +103,10 @@ public:
     std::uint64_t document_end() const { return document_end_; }
     std::uint32_t count() const { return count_; }
 
+    // Where the key that the parser stopped in at `stop`, in this piece,
+    // begins: its opening quote.
+    std::uint64_t key_offset(const char* stop) const;
+
     // Why the handler stopped the parser; empty while it has not.
     const std::string& reason() const { return reason_; }
     const std::string& consequence() const { return consequence_; }
@@ -152,6 +156,7 @@ private:
     template <class Item>
     Item& next_place(std::vector<Item>& ready);
     void mark_key_end(string_view key);
+    std::uint64_t opening_quote(const char* p) const;
     const char* find_open_brace();
     const char* find_close_brace();
     std::uint64_t offset_of(const char* p) const {
@@ -207,6 +212,7 @@ private:
     bool building_ = true;
     std::string mode_;
     std::string key_;
+    std::uint64_t key_quote_ = 0;  // of key_, once it holds a part
     std::uint32_t records_ = 0;
     std::uint32_t count_ = 0;
 

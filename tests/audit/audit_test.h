@@ -11,6 +11,22 @@ inline std::string audit_path() {
     return build_dir() + "\\bin\\complib-audit.exe";
 }
 
+// The string values of every `"key":` member of a JSON report, in its order,
+// each as it stands between its quotes (escapes kept).
+inline std::vector<std::string> json_strings_of(const std::string& report, const std::string& key) {
+    std::vector<std::string> values;
+    const std::string opening = "\"" + key + "\":\"";
+    for (std::size_t at = report.find(opening); at != std::string::npos; at = report.find(opening, at)) {
+        at += opening.size();
+        const std::size_t begin = at;
+        while (at < report.size() && report[at] != '"') {
+            at += report[at] == '\\' ? 2 : 1;
+        }
+        values.push_back(report.substr(begin, at - begin));
+    }
+    return values;
+}
+
 class AuditTest : public ToolTest {
 protected:
     // Dumps a stand-in database text and saves the document as `name`.

@@ -118,6 +118,13 @@ const std::string bottom_on_the_cell = part(1, "P1", "C1", "C1", {}, {{{"A", 1},
 const std::string ordinal_past_the_pins = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 3}}});
 const std::string pin_unmapped = part(1, "P1", "C1", "", {}, {{{"A", 1}}});
 const std::string two_cells = two_pin_cell + cell(2, "C2", {{"1", 0, 0}});
+const std::string part_bottom_on_c2 = part(1, "P1", "C1", "C2", {}, {{{"A", 1}, {"B", 2}}});
+// Two members' getters failing, one with two results: by member, then result.
+const std::string getters_failed = two_cells + "GetDescription 1 -1 null\nGetDescription 2 -2147467259 null\n"
+                                               "GetPinPadstackName 101 -5 null\nGetPinPadstackName 102 -5 null\n";
+const std::string five_padstacks_failed = "generate cells 5 1\nGetPinPadstackName 1 -1 null\nGetPinPadstackName 2 -1 null\n"
+                                          "GetPinPadstackName 3 -1 null\nGetPinPadstackName 4 -1 null\n"
+                                          "GetPinPadstackName 5 -1 null\n";
 const std::string parts_on_both = part_on_it + part(2, "P2", "C2", "", {}, {{{"A", 1}}});
 
 // Each rule once found and once not, on the smallest library that shows it.
@@ -186,6 +193,20 @@ const RuleCase rule_cases[] = {
      "0 errors, 1 warning, 0 suppressed\n", 0},
     {"every_cell_used", two_cells.c_str(), parts_on_both.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"unused_cell_without_the_parts", two_cells.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"cell_placed_only_as_a_bottom_cell_is_used", two_cells.c_str(), part_bottom_on_c2.c_str(),
+     "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"getter_failed_by_member_then_result", getters_failed.c_str(), nullptr,
+     "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 time in 1 cell: "
+     "\"C2\" [getter-failed]\n"
+     "cells.json: *: warning: description: the getter failed with hr -1 (0xFFFFFFFF), 1 time in 1 cell: \"C1\" "
+     "[getter-failed]\n"
+     "cells.json: *: warning: pin / padstack: the getter failed with hr -5 (0xFFFFFFFB), 2 times in 1 cell: \"C1\" "
+     "[getter-failed]\n"
+     "0 errors, 3 warnings, 0 suppressed\n", 0},
+    {"getter_failed_lists_five_names", five_padstacks_failed.c_str(), nullptr,
+     "cells.json: *: warning: pin / padstack: the getter failed with hr -1 (0xFFFFFFFF), 5 times in 5 cells: "
+     "\"C1\", \"C2\", \"C3\", \"C4\", \"C5\" [getter-failed]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
 };
 
 class CheckRuleTest : public CheckTest, public ::testing::WithParamInterface<RuleCase> {};
@@ -266,6 +287,63 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
                                 "      </failure>" + crlf + "    </testcase>" + crlf;
     EXPECT_NE(junit.out.find(failure), std::string::npos) << junit.out;
     EXPECT_EQ(junit.status, 1u);
+}
+
+// DEL and a tab, U+FFFE and U+FFFF (which XML cannot hold), and the text
+// "\uFFFE" itself, in each format. The dump cannot write the two
+// characters from code page 1252: the document is given them afterwards.
+TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
+    const ToolRun dumped = dump("cell", cell(1, "D\\x7f\\tE", {}) + cell(2, "NFFFE", {}) + cell(3, "NFFFF", {}) +
+                                            cell(4, "N\\\\uFFFE", {}));
+    ASSERT_EQ(dumped.status, 0u);
+    std::string document = dumped.out;
+    for (const auto& [name, bytes] : {std::pair("NFFFE", "N\xEF\xBF\xBE"), std::pair("NFFFF", "N\xEF\xBF\xBF")}) {
+        const std::size_t at = document.find(name);
+        ASSERT_NE(at, std::string::npos);
+        document.replace(at, 5, bytes);
+    }
+    write_file("cells.json", document);
+    const std::string names_text[] = {"D\\x7F\\x09E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
+    const std::string names_json[] = {"D\x7F\\u0009E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
+    const std::string names_xml[] = {"D\\x7F\\x09E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
+
+    const auto lines = [](const std::string (&names)[4], const std::string& quote) {
+        std::string text;
+        for (const std::string& name : names) {
+            text += "cells.json: " + name + ": warning: cell " + quote + name + quote + " has no pins [cell-without-pins]" + crlf;
+        }
+        return text;
+    };
+    EXPECT_EQ(check({"cells.json"}).out, lines(names_text, "\"") + "0 errors, 4 warnings, 0 suppressed" + crlf);
+
+    const std::string json = check({"--format", "json", "cells.json"}).out;
+    EXPECT_EQ(json_strings_of(json, "record"), std::vector<std::string>(std::begin(names_json), std::end(names_json)));
+    std::vector<std::string> messages;
+    for (const std::string& name : names_json) {
+        messages.push_back("cell \\\"" + name + "\\\" has no pins");
+    }
+    EXPECT_EQ(json_strings_of(json, "message"), messages);
+
+    const std::string junit = check({"--format", "junit", "cells.json"}).out;
+    EXPECT_NE(junit.find("<failure type=\"warning\" message=\"4 findings\">" + std::string(crlf) +
+                         lines(names_xml, "&quot;") + "      </failure>"),
+              std::string::npos)
+        << junit;
+}
+
+// A finding's path names its element by name, or by position where the name
+// is empty; the unmapped pin of a top cell by position alone.
+TEST_F(CheckTest, PathsNameTheElementByNameOrPosition) {
+    document("cells.json", "cell", cell(1, "C1", {{"", 0, 0}, {"2", 10, 0}}));
+    document("parts.json", "parts", part(1, "P1", "C1", "", {}, {{{"A", 1}, {"", 3}, {"B", 0}}}));
+    const ToolRun json = check({"--format", "json", "cells.json", "parts.json"});
+    EXPECT_EQ(json_strings_of(json.out, "rule"),
+              (std::vector<std::string>{"empty-pin-name", "ordinal-out-of-range", "ordinal-out-of-range",
+                                        "unmapped-cell-pin"}));
+    EXPECT_EQ(json_strings_of(json.out, "path"),
+              (std::vector<std::string>{"pin #1", R"(symbol \"SYM\" / pin #2)", R"(symbol \"SYM\" / pin \"B\")",
+                                        "top cell pin #2"}));
+    EXPECT_EQ(json.status, 1u);
 }
 
 }  // namespace

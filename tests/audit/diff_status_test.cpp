@@ -15,7 +15,7 @@ const std::string cells = "generate cells 3 2\n";
 const std::string changed_cells = "generate cells 3 2\nGetPinLocation 4 0 1 1\n";
 const std::string changed_report =
     "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
-    "changed C2 / pin P4 / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
+    "changed \"C2\" / pin \"P4\" / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
 
 std::string error_line(const std::string& line) {
     return "complib-audit: " + line + "\r\n";
@@ -76,6 +76,40 @@ TEST_F(DiffStatus, MissingFileCannotBeOpened) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, error_line(missing + ": cannot be opened"));
         EXPECT_EQ(run.status, 66u);
+    }
+}
+
+// A member the dump never writes is refused with its key as a JSON string,
+// where the key ends; one longer than any member's at its opening quote,
+// also where the reader's 64 KiB chunk ends inside it.
+TEST_F(DiffStatus, AnUnexpectedMemberIsShownAndPointedAt) {
+    const ToolRun dumped = dump("cell", cells);
+    const std::string& document = dumped.out;
+    const std::size_t key = document.find("\"description\"");
+    ASSERT_NE(key, std::string::npos);
+    const std::size_t chunk = 64 * 1024;
+    const struct {
+        std::string key;  // as the file holds it
+        std::size_t key_at;
+        std::string line;
+        std::size_t offset;  // from the key's opening quote
+    } cases[] = {
+        {"\"beschreibung \xC3\xA4\xE2\x82\xAC\"", key, "unexpected member \"beschreibung \xC3\xA4\xE2\x82\xAC\"", 19},
+        {R"("say \"hi\"\t")", key, R"(unexpected member "say \"hi\"\u0009")", 13},
+        {"\"" + std::string(65, 'k') + "\"", key, "unexpected member", 0},
+        {"\"" + std::string(100000, 'k') + "\"", chunk - 10, "unexpected member", 0},
+    };
+    for (const auto& member : cases) {
+        std::string changed = document;
+        changed.replace(key, std::string("\"description\"").size(), member.key);
+        // A longer name in the record before moves the key to where the case puts it.
+        const std::size_t name = changed.find("\"name\":\"") + 8;
+        changed.insert(name, member.key_at - key, 'n');
+        const std::string path = write_file("member.json", changed);
+        const ToolRun run = audit({"diff", old_path, path});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, error_line(path + ": " + member.line + " at byte " + std::to_string(member.key_at + member.offset)));
+        EXPECT_EQ(run.status, 65u);
     }
 }
 
@@ -255,7 +289,7 @@ TEST_F(AuditTest, LargeDocumentsDifferOnlyWhereTheyDo) {
     const ToolRun run = audit({"diff", old_path, new_path});
     EXPECT_EQ(run.out,
               "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
-              "changed C73210 / pin P73210 / xy_raw: [732100, -73210] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n");
+              "changed \"C73210\" / pin \"P73210\" / xy_raw: [732100, -73210] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1u);
 }

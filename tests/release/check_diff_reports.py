@@ -47,6 +47,10 @@ def wrong_reports(report):
     yield "no summary", {k: v for k, v in report.items() if k != "summary"}
     yield "a negative count", {**report, "summary": {**report["summary"], "added": -1}}
     yield "another report", {**report, "report": "complib-audit check"}
+    in_record = next(change for change in report["changes"] if change["record"] is not None and " / " in change["path"])
+    yield "a path without its record", {
+        **report, "changes": [{**in_record, "path": in_record["path"].split(" / ", 1)[1]}]}
+    yield "a record's change as the head's", {**report, "changes": [{**in_record, "record": None}]}
 
 
 def block_after(blocks, command):

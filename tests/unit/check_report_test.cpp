@@ -9,8 +9,8 @@
 
 #include "audit/check/baseline.h"
 #include "audit/check/formats.h"
-#include "audit/json_string.h"
 #include "document/document.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -19,23 +19,19 @@ TEST(ReportTexts, EscapeOnlyTheQuoteTheBackslashAndTheControls) {
     const struct {
         std::string text;
         std::string quoted;
-        std::string controls_escaped;
     } cases[] = {
-        {"", R"("")", ""},
-        {"R0603", R"("R0603")", "R0603"},
-        {"\"a\\b\"", R"("\"a\\b\"")", "\"a\\b\""},
-        {std::string("\0x\x1f", 3), R"("\u0000x\u001f")", R"(\u0000x\u001f)"},
-        {"a\tb\r\n", R"("a\u0009b\u000d\u000a")", R"(a\u0009b\u000d\u000a)"},
-        {"\xC3\xA9 \x7F\"", "\"\xC3\xA9 \x7F\\\"\"", "\xC3\xA9 \x7F\""},
+        {"", R"("")"},
+        {"R0603", R"("R0603")"},
+        {"\"a\\b\"", R"("\"a\\b\"")"},
+        {std::string("\0x\x1f", 3), R"("\u0000x\u001f")"},
+        {"a\tb\r\n", R"("a\u0009b\u000d\u000a")"},
+        {"\xC3\xA9 \x7F\"", "\"\xC3\xA9 \x7F\\\"\""},
     };
     for (const auto& text_case : cases) {
         SCOPED_TRACE(text_case.quoted);
         std::string quoted = "[";
         append_json_string(quoted, text_case.text);
         EXPECT_EQ(quoted, "[" + text_case.quoted);
-        std::string escaped = "[";
-        append_escaped_controls(escaped, text_case.text);
-        EXPECT_EQ(escaped, "[" + text_case.controls_escaped);
     }
 }
 

@@ -309,6 +309,8 @@ TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
         std::string line;
     };
     const std::string colour = replaced(d, "\"padstack\":{\"hr\":0", "\"colour\":{\"hr\":0");
+    const std::string accented = replaced(d, "\"padstack\":{\"hr\":0", "\"colour \xC3\xA9\":{\"hr\":0");
+    const std::string escaped = replaced(d, "\"padstack\":{\"hr\":0", R"("a\"b\\c\u0001":{"hr":0)");
     const std::string swapped = replaced(d, "{\"id\":-12,\"name\":\"R0603\",", "{\"name\":\"R0603\",\"id\":-12,");
     const std::string no_value = replaced(d, "{\"hr\":0,\"value\":\"1\"}", "{\"hr\":0}");
     const std::string no_count = replaced(d, "],\"count\":2}", "]}");
@@ -325,6 +327,8 @@ TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
         {replaced(d, "\"cell\"", "\"cells\""), refused("not a complib-dump document", 14)},
         {replaced(d, "\"cell\"", "7"), refused("not a complib-dump document", 9)},
         {colour, refused("unexpected member \"colour\"", at(colour, "\"colour\"") + 7)},
+        {accented, refused("unexpected member \"colour \xC3\xA9\"", at(accented, "\":{\"hr\":0,\"value\":\"RECT"))},
+        {escaped, refused("unexpected member \"a\\\"b\\\\c\\u0001\"", at(escaped, "\":{\"hr\":0,\"value\":\"RECT"))},
         {swapped, refused("member \"name\" out of order: \"id\" comes first", at(swapped, "{\"name\"") + 6)},
         {no_value, refused("member \"value\" missing", at(no_value, "{\"hr\":0}") + 7)},
         {replaced(d, "\"count\":2}", "\"count\":2,\"extra\":1}"),
@@ -384,6 +388,27 @@ TEST_F(ReaderTest, FindsASequenceThatIsNotUtf8AcrossTheReadersChunks) {
     const std::string whole = replaced(cell_document, "R0603", std::string(chunk - 2 - name, 'a') + "\xC3\xA9\x01");
     EXPECT_EQ(refusal(whole), refused("not JSON", chunk));
     EXPECT_EQ(refusal(replaced(whole, "\x01", "")), "");
+}
+
+// A key longer than any member's is refused at its opening quote, wherever
+// the reader's 64 KiB chunks end about it.
+TEST_F(ReaderTest, PointsAtTheOpeningQuoteOfAKeyTooLong) {
+    const std::size_t chunk = 64 * 1024;
+    std::string escapes;
+    for (int i = 0; i < 70; ++i) {
+        escapes += "\\u006b";
+    }
+    const std::string keys[] = {std::string(65, 'k'), std::string(70000, 'k'), escapes, "\\\"" + std::string(70, 'k')};
+    for (const std::string& key : keys) {
+        const std::string with_key = replaced(cell_document, "\"padstack\"", "\"" + key + "\"");
+        const std::size_t quote = at(with_key, "\"" + key + "\"");
+        for (const std::size_t quote_at : {quote, chunk - 64, chunk - 30, chunk - 3, chunk - 1, chunk}) {
+            SCOPED_TRACE(key.substr(0, 10) + " " + std::to_string(quote_at));
+            const std::string document = replaced(with_key, "R0603", std::string(5 + quote_at - quote, 'a'));
+            ASSERT_EQ(document.substr(quote_at, 2), "\"" + key.substr(0, 1));
+            EXPECT_EQ(refusal(document), refused("unexpected member", quote_at));
+        }
+    }
 }
 
 TEST_F(ReaderTest, ADocumentThatEndsAnywhereIsCutShortAtItsEnd) {

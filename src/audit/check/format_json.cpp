@@ -1,5 +1,5 @@
 #include "audit/check/formats.h"
-#include "audit/json_string.h"
+#include "document/json_string.h"
 
 namespace {
 

@@ -46,7 +46,7 @@ struct Change {
     // (from 1); no record for a change of the document's head.
     std::optional<std::string> record;
     std::uint32_t record_occurrence = 1;
-    std::string path;  // in the record, e.g. "pin 2 / xy_raw"; empty for the record itself
+    std::string path;  // in the record, e.g. `pin "2" / xy_raw`; empty for the record itself
     Value old_value;
     Value new_value;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audit/diff/key_matching.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -115,8 +116,10 @@ private:
     bool content_changed_ = false;
 };
 
+// An element as a path names it: `pin "1"`, its name a JSON string, or
+// `pin null`; ` #2` after it when it was matched by occurrence.
 std::string element_label(const char* kind, const Pairing& pairing) {
-    std::string label = std::string(kind) + " " + (*pairing.key ? **pairing.key : std::string("(null)"));
+    std::string label = std::string(kind) + " " + (*pairing.key ? json_string(**pairing.key) : std::string("null"));
     if (pairing.ambiguous) {
         label += " #" + std::to_string(pairing.occurrence);
     }

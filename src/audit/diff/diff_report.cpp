@@ -1,6 +1,6 @@
 #include "audit/diff/diff_report.h"
 
-#include "audit/json_string.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ bool element_change(const Change& change) {
 }
 
 std::string text_change(const Change& change, const std::string& path) {
-    std::string line = std::string(change_kind_name(change.kind)) + " ";
-    append_escaped_controls(line, path);
+    std::string line = std::string(change_kind_name(change.kind)) + " " + path;
     if (element_change(change)) {
         const Value& id = change.kind == ChangeKind::added ? change.new_value : change.old_value;
         line += " (id " + bare_value(DiffFormat::text, id) + ")";
@@ -96,15 +95,15 @@ void DiffCounts::count(const Change& change) {
 }
 
 std::string change_path(const Change& change, bool record_ambiguous) {
-    std::string path;
-    if (change.record) {
-        path = *change.record;
-        if (record_ambiguous) {
-            path += " #" + std::to_string(change.record_occurrence);
-        }
+    if (!change.record) {
+        return change.path;
+    }
+    std::string path = json_string(*change.record);
+    if (record_ambiguous) {
+        path += " #" + std::to_string(change.record_occurrence);
     }
     if (!change.path.empty()) {
-        path += path.empty() ? change.path : " / " + change.path;
+        path += " / " + change.path;
     }
     return path;
 }

@@ -26,8 +26,9 @@ struct DiffCounts {
     std::uint64_t total() const { return added + removed + changed + renumbered; }
 };
 
-// The path of a change as the report writes it, the record first: its name,
-// with " #<occurrence>" when the document has more than one record of it.
+// The path of a change as the report writes it, the record first: its name
+// as a JSON string, with " #<occurrence>" when a document has more than one
+// record of it; a change of the head has its member alone.
 std::string change_path(const Change& change, bool record_ambiguous);
 
 std::string report_head(DiffFormat format, DocumentMode mode, const DiffCounts& counts);

@@ -7,10 +7,6 @@
 // backslash and the control characters escaped, everything else as it is.
 void append_json_string(std::string& out, std::string_view text);
 
-// Appends `text` with only its control characters escaped as in a JSON
-// string, no quotes: a name in a line of text that no name can break.
-void append_escaped_controls(std::string& out, std::string_view text);
-
 inline std::string json_string(std::string_view text) {
     std::string quoted;
     append_json_string(quoted, text);
