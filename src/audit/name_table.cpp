@@ -3,8 +3,8 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-std::uint64_t NameTable::hash_of(std::string_view name) {
-    return XXH3_64bits(name.data(), name.size());
+std::uint64_t NameTable::hash_of(std::string_view name) const {
+    return XXH3_64bits_withSeed(name.data(), name.size(), seed_);
 }
 
 // The hash's low bits pick the first slot; its 32 low bits, kept in the
