@@ -1,0 +1,140 @@
+// complib-audit under Wine at the edges of what it holds: names of a
+// megabyte that fill a 32-bit process, and the JUnit report's bounds.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audit_test.h"
+
+namespace {
+
+constexpr std::size_t mebibyte = 1048576;
+
+class AuditLimits : public AuditTest {
+protected:
+    // Writes a cell document of `count` pinless cells, each named by
+    // `name_of(i)`, straight to the file, a record at a time.
+    template <typename NameOf>
+    std::string cells_named(const std::string& file, int count, NameOf name_of) {
+        const std::string path = folder_ + "\\" + file;
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(out, nullptr) << path;
+        std::fputs("{\"mode\":\"cell\",\"base_unit_hr\":0,\"base_unit_code\":1,\"records\":[", out);
+        for (int id = 1; id <= count; ++id) {
+            const std::string record = std::string(id > 1 ? "," : "") + "{\"id\":" + std::to_string(id) +
+                                       ",\"name\":\"" + name_of(id) +
+                                       "\",\"description\":{\"hr\":0,\"value\":\"\"},\"pins\":[]}";
+            std::fwrite(record.data(), 1, record.size(), out);
+        }
+        std::fprintf(out, "],\"count\":%d}\r\n", count);
+        std::fclose(out);
+        return path;
+    }
+
+    ToolRun audit_here(std::vector<std::string> arguments) {
+        return run_program(audit_path(), arguments, folder_);
+    }
+
+    // The files of the folder but those the harness keeps there.
+    std::vector<std::string> files_left() const {
+        const std::vector<std::string> harness = {"library.db", "stderr.bin", "stdout.bin", "trace.txt"};
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(harness.begin(), harness.end(), name) == harness.end()) {
+                left.push_back(name);
+            }
+        }
+        std::sort(left.begin(), left.end());
+        return left;
+    }
+};
+
+// 300 cells of one name of 1 MiB: 299 findings of a megabyte each, which a
+// JUnit report once held whole until it ran out of memory.
+TEST_F(AuditLimits, AJunitReportOfMegabyteFindingsKeepsACutLineOfEach) {
+    const std::string name(mebibyte, 'N');
+    cells_named("cells.json", 300, [&](int) { return name; });
+    const ToolRun junit = audit_here({"check", "--format", "junit", "--ignore", "cell-without-pins",
+                                      "--output", "report.xml", "cells.json"});
+    EXPECT_EQ(junit.err, "");
+    EXPECT_EQ(junit.status, 1u);
+    const std::string report = read_binary_file(folder_ + "\\report.xml");
+    EXPECT_NE(report.find("<failure type=\"error\" message=\"299 findings\">"), std::string::npos);
+    // "cells.json: NNN...": 1024 bytes of the line, then the mark of the cut.
+    const std::string line = "cells.json: " + std::string(1024 - 12, 'N') + "..." + crlf;
+    std::size_t lines = 0;
+    for (std::size_t at = report.find(line); at != std::string::npos; at = report.find(line, at + line.size())) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 299u);
+    EXPECT_LT(report.size(), 299 * line.size() + 4096);
+    EXPECT_EQ(files_left(), (std::vector<std::string>{"cells.json", "report.xml"}));
+}
+
+TEST_F(AuditLimits, ALineIsCutAtACharacterNotInsideIt) {
+    // "cells.json: " and 1011 bytes of "a", then "é": the 1024th byte would be
+    // the first of its two.
+    const std::string name = std::string(1011, 'a') + "\xc3\xa9" + std::string(100, 'b');
+    cells_named("cells.json", 1, [&](int) { return name; });
+    const ToolRun junit = audit_here({"check", "--format", "junit", "cells.json"});
+    EXPECT_NE(junit.out.find(">\r\ncells.json: " + std::string(1011, 'a') + "..." + crlf + "      </failure>"),
+              std::string::npos)
+        << junit.out;
+    EXPECT_EQ(junit.status, 0u);
+}
+
+struct ListedCase {
+    int findings;
+    const char* last_lines;  // after the thousandth finding's line
+};
+
+class JunitListing : public AuditLimits, public ::testing::WithParamInterface<ListedCase> {};
+
+TEST_P(JunitListing, ListsTheFirstThousandAndCountsTheRest) {
+    cells_named("cells.json", GetParam().findings, [](int id) { return "C" + std::to_string(id); });
+    const ToolRun junit = audit_here({"check", "--format", "junit", "cells.json"});
+    const std::string count = std::to_string(GetParam().findings) + " findings";
+    EXPECT_NE(junit.out.find("<failure type=\"warning\" message=\"" + count + "\">\r\ncells.json: C1: "),
+              std::string::npos);
+    const std::string end = std::string("cells.json: C1000: warning: cell &quot;C1000&quot; has no pins "
+                                        "[cell-without-pins]\r\n") +
+                            GetParam().last_lines + "      </failure>";
+    EXPECT_NE(junit.out.find(end), std::string::npos) << junit.out.substr(junit.out.size() - 1000);
+    EXPECT_EQ(junit.out.find("C1001"), std::string::npos);
+    EXPECT_EQ(junit.status, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, JunitListing,
+                         ::testing::Values(ListedCase{1000, ""},
+                                           ListedCase{1001, "and 1 more finding of this rule in the text and "
+                                                            "JSON reports\r\n"}),
+                         [](const ::testing::TestParamInfo<ListedCase>& info) {
+                             return std::to_string(info.param.findings);
+                         });
+
+// 1100 distinct names of 1 MiB: more than a 32-bit process can index.
+TEST_F(AuditLimits, NamesTooLargeToIndexEndTheRunWithItsLineAndLeaveNothing) {
+    const std::string name(mebibyte - 8, 'N');
+    cells_named("cells.json", 1100, [&](int id) {
+        char number[9];
+        std::snprintf(number, sizeof number, "%08d", id);
+        return number + name;
+    });
+    const std::string line = std::string("complib-audit: the documents are too large to audit in memory: their "
+                                         "record names, or a record and what is found in it") +
+                             crlf;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"check", "--output", "report.txt", "cells.json"},
+          std::vector<std::string>{"diff", "--output", "report.txt", "cells.json", "cells.json"}}) {
+        const ToolRun run = audit_here(arguments);
+        EXPECT_EQ(run.out, "") << arguments[0];
+        EXPECT_EQ(run.err, line) << arguments[0];
+        EXPECT_EQ(run.status, 65u) << arguments[0];
+        EXPECT_EQ(files_left(), (std::vector<std::string>{"cells.json"})) << arguments[0];
+    }
+}
+
+}  // namespace
