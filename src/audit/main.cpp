@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ const char diff_syntax[] = "diff [--format text|json] [--output FILE] OLD.json N
 // hundreds of megabytes can exhaust the memory of a 32-bit process.
 const char too_large_message[] =
     "the documents are too large to audit in memory: their record names, or a record and what is found in it";
+
+int too_large() {
+    print_audit_error(too_large_message);
+    return audit_bad_input;
+}
 
 // The usage of one command, or of both.
 int refuse(const std::string& problem, const std::string& usage) {
@@ -54,11 +60,13 @@ int main() {
     start_unattended();
     set_binary_streams();
     // What a command holds is gone by the time this is reached: a report's
-    // temporary is removed as its owner is.
+    // temporary is removed as its owner is. The index's text, past 1 GiB,
+    // is longer than a string can be, where Windows leaves room for it.
     try {
         return run_command();
     } catch (const std::bad_alloc&) {
-        print_audit_error(too_large_message);
-        return audit_bad_input;
+        return too_large();
+    } catch (const std::length_error&) {
+        return too_large();
     }
 }
