@@ -74,17 +74,38 @@ TEST_F(AuditLimits, AJunitReportOfMegabyteFindingsKeepsACutLineOfEach) {
     EXPECT_EQ(files_left(), (std::vector<std::string>{"cells.json", "report.xml"}));
 }
 
-TEST_F(AuditLimits, ALineIsCutAtACharacterNotInsideIt) {
-    // "cells.json: " and 1011 bytes of "a", then "é": the 1024th byte would be
-    // the first of its two.
-    const std::string name = std::string(1011, 'a') + "\xc3\xa9" + std::string(100, 'b');
-    cells_named("cells.json", 1, [&](int) { return name; });
+struct CutCase {
+    const char* name;
+    std::string record;  // the name of a pinless cell
+    std::string shown;   // its line in the failure
+};
+
+class JunitCut : public AuditLimits, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(JunitCut, CutsALineAfter1024BytesAtACharactersStart) {
+    cells_named("cells.json", 1, [&](int) { return GetParam().record; });
     const ToolRun junit = audit_here({"check", "--format", "junit", "cells.json"});
-    EXPECT_NE(junit.out.find(">\r\ncells.json: " + std::string(1011, 'a') + "..." + crlf + "      </failure>"),
-              std::string::npos)
-        << junit.out;
+    EXPECT_NE(junit.out.find(">\r\n" + GetParam().shown + crlf + "      </failure>"), std::string::npos) << junit.out;
     EXPECT_EQ(junit.status, 0u);
 }
+
+// The line, `cells.json: NAME: warning: cell "NAME" has no pins
+// [cell-without-pins]`, is 62 bytes and the name twice; its quotes are
+// escaped after the cut.
+const std::string a481(481, 'a');
+const std::string a482(482, 'a');
+const CutCase cut_cases[] = {
+    {"whole_at_1024", a481, "cells.json: " + a481 + ": warning: cell &quot;" + a481 +
+                                "&quot; has no pins [cell-without-pins]"},
+    {"cut_at_1026", a482, "cells.json: " + a482 + ": warning: cell &quot;" + a482 +
+                              "&quot; has no pins [cell-without-pin..."},
+    // "é" would be split: its first byte is the 1024th.
+    {"cut_before_a_character", std::string(1011, 'a') + "\xc3\xa9" + std::string(100, 'b'),
+     "cells.json: " + std::string(1011, 'a') + "..."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, JunitCut, ::testing::ValuesIn(cut_cases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 struct ListedCase {
     int findings;
