@@ -1,5 +1,6 @@
 // complib-audit under Wine at the edges of what it holds: names of a
-// megabyte that fill a 32-bit process, and the JUnit report's bounds.
+// megabyte, findings that fill a 32-bit process, and the JUnit report's
+// bounds.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,10 +15,11 @@ constexpr std::size_t mebibyte = 1048576;
 
 class AuditLimits : public AuditTest {
 protected:
-    // Writes a cell document of `count` pinless cells, each named by
-    // `name_of(i)`, straight to the file, a record at a time.
+    // Writes a cell document of `count` cells, each named by `name_of(i)`,
+    // with the pins `pins` (a JSON array's elements), straight to the file,
+    // a record at a time.
     template <typename NameOf>
-    std::string cells_named(const std::string& file, int count, NameOf name_of) {
+    std::string cells_named(const std::string& file, int count, NameOf name_of, const std::string& pins = "") {
         const std::string path = folder_ + "\\" + file;
         std::FILE* out = std::fopen(path.c_str(), "wb");
         EXPECT_NE(out, nullptr) << path;
@@ -25,7 +27,7 @@ protected:
         for (int id = 1; id <= count; ++id) {
             const std::string record = std::string(id > 1 ? "," : "") + "{\"id\":" + std::to_string(id) +
                                        ",\"name\":\"" + name_of(id) +
-                                       "\",\"description\":{\"hr\":0,\"value\":\"\"},\"pins\":[]}";
+                                       "\",\"description\":{\"hr\":0,\"value\":\"\"},\"pins\":[" + pins + "]}";
             std::fwrite(record.data(), 1, record.size(), out);
         }
         std::fprintf(out, "],\"count\":%d}\r\n", count);
@@ -136,26 +138,24 @@ INSTANTIATE_TEST_SUITE_P(Findings, JunitListing,
                              return std::to_string(info.param.findings);
                          });
 
-// 1100 distinct names of 1 MiB: more than a 32-bit process can index.
-TEST_F(AuditLimits, NamesTooLargeToIndexEndTheRunWithItsLineAndLeaveNothing) {
-    const std::string name(mebibyte - 8, 'N');
-    cells_named("cells.json", 1100, [&](int id) {
-        char number[9];
-        std::snprintf(number, sizeof number, "%08d", id);
-        return number + name;
-    });
-    const std::string line = std::string("complib-audit: the documents are too large to audit in memory: their "
-                                         "record names, or a record and what is found in it") +
-                             crlf;
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"check", "--output", "report.txt", "cells.json"},
-          std::vector<std::string>{"diff", "--output", "report.txt", "cells.json", "cells.json"}}) {
-        const ToolRun run = audit_here(arguments);
-        EXPECT_EQ(run.out, "") << arguments[0];
-        EXPECT_EQ(run.err, line) << arguments[0];
-        EXPECT_EQ(run.status, 65u) << arguments[0];
-        EXPECT_EQ(files_left(), (std::vector<std::string>{"cells.json"})) << arguments[0];
+// One cell of a 1 MiB name and 1000 pins of empty names: a finding of each
+// pin names the cell, 2 GiB of findings in a document of 1 MB.
+TEST_F(AuditLimits, FindingsTooLargeToHoldEndTheRunWithItsLineAndLeaveNothing) {
+    std::string pins;
+    for (int pin = 1; pin <= 1000; ++pin) {
+        pins += std::string(pin > 1 ? "," : "") + "{\"id\":" + std::to_string(pin) +
+                ",\"name\":{\"hr\":0,\"value\":\"\"},\"padstack\":{\"hr\":0,\"value\":\"PAD\"},\"location_hr\":0,"
+                "\"rotation_hr\":0,\"rotation_raw\":0,\"xy_raw\":[" + std::to_string(pin) + ",0]}";
     }
+    const std::string name(mebibyte, 'N');
+    cells_named("cells.json", 1, [&](int) { return name; }, pins);
+    const ToolRun run = audit_here({"check", "--output", "report.txt", "cells.json"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("complib-audit: the documents are too large to audit in memory: their record "
+                                   "names, or a record and what is found in it") +
+                           crlf);
+    EXPECT_EQ(run.status, 65u);
+    EXPECT_EQ(files_left(), (std::vector<std::string>{"cells.json"}));
 }
 
 }  // namespace

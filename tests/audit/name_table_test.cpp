@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "audit/audit_io.h"
 #include "audit/name_table.h"
@@ -31,6 +32,26 @@ TEST(NameTable, KeepsEachNameOnceWithItsNumberAsItGrows) {
         EXPECT_EQ(names.name(1), "C");
         EXPECT_EQ(names.name(2), "");
         EXPECT_EQ(names.name(100000), "C99999");
+    }
+}
+
+// Names of a megabyte and more: a block holds three of the first kind, the
+// fourth begins the next, and one larger than a block has one of its own.
+TEST(NameTable, KeepsLongNamesWholeAcrossItsBlocks) {
+    NameTable names(7);
+    std::vector<std::string> added;
+    for (int at = 0; at < 5; ++at) {
+        added.push_back(std::string(1048577, static_cast<char>('a' + at)));
+    }
+    added.push_back(std::string(5 << 20, 'z'));
+    added.push_back("");
+    added.push_back("short");
+    for (std::size_t at = 0; at < added.size(); ++at) {
+        ASSERT_EQ(names.add(added[at]), at);
+    }
+    for (std::size_t at = 0; at < added.size(); ++at) {
+        EXPECT_TRUE(names.name(static_cast<std::uint32_t>(at)) == added[at]) << at;
+        EXPECT_EQ(names.find(added[at]), std::optional<std::uint32_t>(static_cast<std::uint32_t>(at)));
     }
 }
 
