@@ -60,8 +60,8 @@ int main() {
     start_unattended();
     set_binary_streams();
     // What a command holds is gone by the time this is reached: a report's
-    // temporary is removed as its owner is. The index's text, past 1 GiB,
-    // is longer than a string can be, where Windows leaves room for it.
+    // temporary is removed as its owner is. A string or a list asked to
+    // grow past the longest it can be is the same case.
     try {
         return run_command();
     } catch (const std::bad_alloc&) {

@@ -1,12 +1,12 @@
 // The names of a document's records, each once, numbered from 0 in the
-// order they came: their bytes back to back in blocks of a few MiB (never
-// one block that grows, which would need twice the names' bytes while it is
-// copied, and more room in one piece than a 32-bit process may have), and an
-// open-addressing table of their numbers with their hashes, so that a search
-// reads the text of no name but the one it finds. A name costs a few bytes
-// beyond its text. The
-// hash is seeded: with a seed no document knows, no document can hold names
-// made to share their slots and turn each search into a walk of the table.
+// order they came: their bytes back to back in blocks of a few MiB (not one
+// block that grows: copied to a block twice its size, it needs three times
+// the names' bytes at once, in pieces larger than a 32-bit process may have
+// free), and an open-addressing table of their numbers with their hashes,
+// so that a search reads the text of no name but the one it finds. A name
+// costs a few bytes beyond its text. The hash is seeded: with a seed no
+// document knows, no document can hold names made to share their slots and
+// turn each search into a walk of the table.
 #pragma once
 
 #include <cstdint>
