@@ -1,3 +1,5 @@
+// rand_s, declared only with this defined before stdlib.h.
+#define _CRT_RAND_S
 #include "audit/audit_io.h"
 
 #include <windows.h>
@@ -7,6 +9,7 @@
 #include <share.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "system/command_line.h"
@@ -163,6 +166,15 @@ std::string cannot_open_message(const std::string& name) {
 
 std::string write_failed_message(const std::optional<std::string>& output) {
     return "write failed: " + (output ? *output : std::string("standard output"));
+}
+
+std::uint64_t random_seed() {
+    unsigned int high = 0;
+    unsigned int low = 0;
+    // Should it fail, the seed is one a document could know: slower, not wrong.
+    rand_s(&high);
+    rand_s(&low);
+    return std::uint64_t{high} << 32 | low;
 }
 
 FileStream::~FileStream() {

@@ -4,6 +4,7 @@
 // error. Names are UTF-8 throughout; "-" names standard input.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -30,6 +31,10 @@ std::string audit_usage_line(const std::string& syntax);
 // that could not be written (status 74); `output` absent is standard output.
 std::string cannot_open_message(const std::string& name);
 std::string write_failed_message(const std::optional<std::string>& output);
+
+// A seed of the run's own for the hashes of tables keyed by the documents'
+// names, so that no document can be made in advance to fill one slot.
+std::uint64_t random_seed();
 
 inline const std::string standard_input_argument = "-";
 // How messages name standard input.

@@ -2,6 +2,8 @@
 // between two releases of a library, `check` whether a library is sound.
 #include <windows.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,17 +17,24 @@ namespace {
 
 const char diff_syntax[] = "diff [--format text|json] [--output FILE] OLD.json NEW.json";
 
+// Each command holds the index of a document's record names and one record
+// at a time (for the check, with what it finds in it): names or a record of
+// hundreds of megabytes can exhaust the memory of a 32-bit process.
+const char too_large_message[] =
+    "the documents are too large to audit in memory: their record names, or a record and what is found in it";
+
+int too_large() {
+    print_audit_error(too_large_message);
+    return audit_bad_input;
+}
+
 // The usage of one command, or of both.
 int refuse(const std::string& problem, const std::string& usage) {
     print_audit_error(problem.empty() ? usage : problem + "; " + usage);
     return audit_usage;
 }
 
-}  // namespace
-
-int main() {
-    start_unattended();
-    set_binary_streams();
+int run_command() {
     std::vector<std::string> arguments;
     std::string problem;
     if (!audit_arguments(arguments, problem)) {
@@ -43,4 +52,21 @@ int main() {
     }
     return refuse(command.empty() ? std::string() : "unknown command " + command,
                   audit_usage_line(std::string(diff_syntax) + " | " + check_syntax));
+}
+
+}  // namespace
+
+int main() {
+    start_unattended();
+    set_binary_streams();
+    // What a command holds is gone by the time this is reached: a report's
+    // temporary is removed as its owner is. A string or a list asked to
+    // grow past the longest it can be is the same case.
+    try {
+        return run_command();
+    } catch (const std::bad_alloc&) {
+        return too_large();
+    } catch (const std::length_error&) {
+        return too_large();
+    }
 }

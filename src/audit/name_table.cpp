@@ -1,10 +1,12 @@
 #include "audit/name_table.h"
 
+#include <algorithm>
+
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-std::uint64_t NameTable::hash_of(std::string_view name) {
-    return XXH3_64bits(name.data(), name.size());
+std::uint64_t NameTable::hash_of(std::string_view name) const {
+    return XXH3_64bits_withSeed(name.data(), name.size(), seed_);
 }
 
 // The hash's low bits pick the first slot; its 32 low bits, kept in the
@@ -25,15 +27,26 @@ std::uint32_t NameTable::add(std::string_view name) {
     if (slots_[slot].number != 0) {
         return slots_[slot].number - 1;
     }
-    const auto number = static_cast<std::uint32_t>(starts_.size() - 1);
-    text_.append(name.data(), name.size());
-    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+    const auto number = static_cast<std::uint32_t>(names_.size());
+    names_.push_back(kept(name));
     slots_[slot] = Slot{static_cast<std::uint32_t>(hash), number + 1};
     // At most half full, so that a search ends soon at a free slot.
-    if (2 * starts_.size() > slots_.size()) {
+    if (2 * names_.size() > slots_.size()) {
         grow();
     }
     return number;
+}
+
+std::string_view NameTable::kept(std::string_view name) {
+    if (name.size() > static_cast<std::size_t>(end_ - free_)) {
+        const std::size_t size = std::max(block_size, name.size());
+        blocks_.emplace_back(new char[size]);
+        free_ = blocks_.back().get();
+        end_ = free_ + size;
+    }
+    const std::string_view copy(free_, name.size());
+    free_ = std::copy(name.begin(), name.end(), free_);
+    return copy;
 }
 
 std::optional<std::uint32_t> NameTable::find(std::string_view name) const {

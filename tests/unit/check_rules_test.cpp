@@ -144,7 +144,7 @@ TEST(CheckRules, PartRulesLookInsideEachSymbol) {
 }
 
 TEST(CheckRules, CrossRulesHoldOrdinalsAgainstTheTopCellsPins) {
-    RecordIndex cells;
+    RecordIndex cells(0);
     cells.add("C3", 1, 3);
     cells.add("C9", 2, 0);
     Findings found;
@@ -167,7 +167,7 @@ TEST(CheckRules, CrossRulesHoldOrdinalsAgainstTheTopCellsPins) {
 
 // A top cell of more pins than the part's check marks in itself.
 TEST(CheckRules, CrossRulesFindTheUnmappedPinsOfALargeCell) {
-    RecordIndex cells;
+    RecordIndex cells(0);
     cells.add("C1", 1, 300);
     std::vector<SymbolPin> pins;
     for (int ordinal = 1; ordinal <= 300; ++ordinal) {
@@ -190,7 +190,7 @@ TEST(CheckRules, CrossRulesFindTheUnmappedPinsOfALargeCell) {
 }
 
 TEST(CheckRules, AnOrdinalNotKnownLeavesTheCellsPinsUndecided) {
-    RecordIndex cells;
+    RecordIndex cells(0);
     cells.add("C3", 1, 3);
     Part unknown = part("P1", "C3", {{symbol_pin("A", 1), symbol_pin("B", 2)}});
     unknown.symbols[0].pins[1].ordinal_hr = failed;

@@ -40,10 +40,10 @@ void check_cells(DocumentReader& reader, RecordIndex& cells, Report& report) {
     report.add(found);
 }
 
-void check_parts(DocumentReader& reader, RecordIndex* cells, Report& report) {
+void check_parts(DocumentReader& reader, RecordIndex* cells, Report& report, std::uint64_t name_seed) {
     GetterFailures failures;
     reader.head();
-    RecordIndex parts;
+    RecordIndex parts(name_seed);
     Findings found;
     std::uint32_t position = 0;
     bool placements_known = true;
@@ -70,12 +70,12 @@ void check_parts(DocumentReader& reader, RecordIndex* cells, Report& report) {
 
 }  // namespace
 
-void run_rules(DocumentReader* cells, DocumentReader* parts, Report& report) {
-    RecordIndex cell_index;
+void run_rules(DocumentReader* cells, DocumentReader* parts, Report& report, std::uint64_t name_seed) {
+    RecordIndex cell_index(name_seed);
     if (cells) {
         check_cells(*cells, cell_index, report);
     }
     if (parts) {
-        check_parts(*parts, cells ? &cell_index : nullptr, report);
+        check_parts(*parts, cells ? &cell_index : nullptr, report, name_seed);
     }
 }

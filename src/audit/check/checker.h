@@ -6,6 +6,9 @@
 #include "audit/check/report.h"
 #include "document/reader.h"
 
+#include <cstdint>
+
 // Either reader may be null, not both. Raises DocumentError for a document
-// that is not a whole one of its mode.
-void run_rules(DocumentReader* cells, DocumentReader* parts, Report& report);
+// that is not a whole one of its mode. `name_seed` seeds the hash of the
+// index of names.
+void run_rules(DocumentReader* cells, DocumentReader* parts, Report& report, std::uint64_t name_seed);

@@ -73,7 +73,7 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     OutputSink sink(output);
     const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink);
     Report report(*format, baseline, setting);
-    run_rules(cells, parts, report);
+    run_rules(cells, parts, report, random_seed());
     const Summary& summary = report.finish();
     if (!sink.flush() || !output.commit()) {
         print_audit_error(write_failed_message(arguments.output));

@@ -39,6 +39,20 @@ std::string xml_escaped(std::string_view text) {
     return escaped;
 }
 
+// A line cut to at most `size` bytes, at a character's start, marked "..."
+// where it was cut.
+std::string_view cut_line(std::string_view line, std::size_t size, std::string& cut) {
+    if (line.size() <= size) {
+        return line;
+    }
+    while (size > 0 && (static_cast<unsigned char>(line[size]) & 0xc0) == 0x80) {
+        --size;
+    }
+    cut.assign(line.data(), size);
+    cut += "...";
+    return cut;
+}
+
 std::string attribute(const char* name, std::string_view value) {
     return std::string(" ") + name + "=\"" + xml_escaped(value) + "\"";
 }
@@ -54,7 +68,8 @@ public:
     void add(const ReportedFinding& reported) override {
         const auto rule = static_cast<std::size_t>(reported.finding.rule);
         if (!reported.suppressed && shown_[rule]++ < shown_per_rule) {
-            failures_[rule] += xml_escaped(finding_line(reported)) + "\r\n";
+            std::string cut;
+            failures_[rule] += xml_escaped(cut_line(finding_line(reported), kept_line_bytes, cut)) + "\r\n";
         }
     }
 
@@ -105,6 +120,9 @@ private:
     // A failure lists this many of its rule's findings: CI servers show a
     // failure's text whole, and the report stays small whatever the library.
     static constexpr std::uint64_t shown_per_rule = 1000;
+    // Of each, at most this many bytes: what the failures hold until the end
+    // stays a few megabytes, whatever the names.
+    static constexpr std::size_t kept_line_bytes = 1024;
 
     std::array<std::string, rule_count> failures_;
     std::array<std::uint64_t, rule_count> shown_{};

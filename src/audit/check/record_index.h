@@ -18,6 +18,9 @@ struct IndexedRecord {
 
 class RecordIndex {
 public:
+    // `seed`: of the name table's hash.
+    explicit RecordIndex(std::uint64_t seed) : names_(seed) {}
+
     // Adds the record at `position` (from 1); gives its name's entry, whose
     // `seen` counts it.
     IndexedRecord& add(std::string_view name, std::uint32_t position, std::uint32_t pin_count);

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_set>
 
 #include "audit/check/finding.h"
 
@@ -47,7 +47,10 @@ public:
 };
 
 using Fingerprint = std::uint64_t;
-using Fingerprints = std::unordered_set<Fingerprint>;
+// Ordered, not hashed: a baseline holds whatever numbers its file says, and
+// a million that share their low 32 bits (all std::hash keeps of them here)
+// would fill one bucket of a hash table.
+using Fingerprints = std::set<Fingerprint>;
 
 struct ReportSetting {
     std::array<bool, rule_count> ignored{};

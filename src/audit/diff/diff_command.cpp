@@ -1,7 +1,6 @@
 #include "audit/diff/diff_command.h"
 
 #include <memory>
-#include <new>
 
 #include "audit/audit_io.h"
 #include "audit/audit_status.h"
@@ -10,10 +9,6 @@
 #include "audit/option_value.h"
 
 namespace {
-
-// The index holds every OLD record's name: names of a megabyte each can
-// exhaust the memory of a 32-bit process.
-const char too_large_message[] = "the documents' record names are too large to index in memory";
 
 // Writes the head, the spooled changes and the end.
 bool write_report(ReportOutput& out, const DiffArguments& arguments, const DocumentDiff& diff,
@@ -94,12 +89,9 @@ int run_diff(const DiffArguments& arguments) {
     try {
         const NewInput new_use = new_input.seekable ? NewInput::seekable : NewInput::streamed;
         diff = std::make_unique<DocumentDiff>(old_input.file->get(), old_input.name, new_input.file->get(),
-                                              new_input.name, new_use, spool);
+                                              new_input.name, new_use, spool, random_seed());
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
-        return audit_bad_input;
-    } catch (const std::bad_alloc&) {
-        print_audit_error(too_large_message);
         return audit_bad_input;
     }
     // Closed before the report is put in place, which may be one of them.

@@ -40,8 +40,9 @@ private:
 }  // namespace
 
 DocumentDiff::DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
-                           const std::string& new_name, NewInput new_input, ChangeSink& sink)
-    : sink_(sink) {
+                           const std::string& new_name, NewInput new_input, ChangeSink& sink,
+                           std::uint64_t name_seed)
+    : sink_(sink), names_(name_seed) {
     auto old_reader = std::make_unique<DocumentReader>(old_file, old_name, RecordDigests::taken);
     DocumentReader new_reader(new_file, new_name, RecordDigests::taken);
     const DocumentHead old_head = old_reader->head();

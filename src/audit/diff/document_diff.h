@@ -26,9 +26,10 @@ class DocumentDiff {
 public:
     // `old_file` must be seekable; both are read from where they stand.
     // Raises DocumentError for an input that is not a whole document, or a
-    // NEW of another mode than OLD.
+    // NEW of another mode than OLD. `name_seed` seeds the hash of the index
+    // of names.
     DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
-                 const std::string& new_name, NewInput new_input, ChangeSink& sink);
+                 const std::string& new_name, NewInput new_input, ChangeSink& sink, std::uint64_t name_seed);
     DocumentDiff(const DocumentDiff&) = delete;
     DocumentDiff& operator=(const DocumentDiff&) = delete;
 

@@ -28,8 +28,11 @@ std::vector<Pairing> match_by_key(const std::vector<Item>& old_items, const std:
         std::vector<std::size_t> in_new;
     };
     std::map<std::optional<std::string>, Occurrences> by_key;
+    std::vector<std::uint32_t> old_occurrence(old_items.size());
     for (std::size_t at = 0; at < old_items.size(); ++at) {
-        by_key[key_of(old_items[at])].in_old.push_back(at);
+        std::vector<std::size_t>& in_old = by_key[key_of(old_items[at])].in_old;
+        in_old.push_back(at);
+        old_occurrence[at] = static_cast<std::uint32_t>(in_old.size());
     }
     for (std::size_t at = 0; at < new_items.size(); ++at) {
         by_key[key_of(new_items[at])].in_new.push_back(at);
@@ -55,12 +58,8 @@ std::vector<Pairing> match_by_key(const std::vector<Item>& old_items, const std:
         }
         const auto found = by_key.find(key_of(old_items[at]));
         const Occurrences& occurrences = found->second;
-        std::uint32_t occurrence = 1;
-        while (occurrences.in_old[occurrence - 1] != at) {
-            ++occurrence;
-        }
         const bool ambiguous = !found->first || occurrences.in_old.size() > 1 || occurrences.in_new.size() > 1;
-        pairings.push_back(Pairing{at, std::nullopt, &key_of(old_items[at]), occurrence, ambiguous});
+        pairings.push_back(Pairing{at, std::nullopt, &key_of(old_items[at]), old_occurrence[at], ambiguous});
     }
     return pairings;
 }
