@@ -8,9 +8,8 @@
 
 namespace {
 
-// Adds the record to the index of its document's names, and gives how many
-// records before it had its name.
-std::uint32_t index_record(RecordIndex& index, const std::string& name, std::uint32_t position,
+// Adds the record to the index of its document's names.
+void index_record(RecordIndex& index, const std::string& name, std::uint32_t position,
                            std::uint32_t pin_count, Source source, Findings& found) {
     const IndexedRecord& entry = index.add(name, position, pin_count);
     if (entry.seen > 1) {
@@ -19,7 +18,6 @@ std::uint32_t index_record(RecordIndex& index, const std::string& name, std::uin
                          kind + quoted(name) + " (record " + std::to_string(position) + ") has the name of record " +
                              std::to_string(entry.position)});
     }
-    return entry.seen - 1;
 }
 
 void check_cells(DocumentReader& reader, RecordIndex& cells, Report& report) {
@@ -30,11 +28,10 @@ void check_cells(DocumentReader& reader, RecordIndex& cells, Report& report) {
     while (const Cell* const lent = reader.next_cell()) {
         const Cell& cell = *lent;
         ++position;
-        const std::uint32_t seen_before = index_record(
-            cells, cell.name, position, static_cast<std::uint32_t>(cell.pins.size()), Source::cells, found);
+        index_record(cells, cell.name, position, static_cast<std::uint32_t>(cell.pins.size()), Source::cells, found);
         check_cell(cell, found);
         failures.note_cell(cell);
-        report.add(found, seen_before);
+        report.add(found);
     }
     failures.report(found);
     report.add(found);
@@ -50,14 +47,14 @@ void check_parts(DocumentReader& reader, RecordIndex* cells, Report& report) {
     while (const Part* const lent = reader.next_part()) {
         const Part& part = *lent;
         ++position;
-        const std::uint32_t seen_before = index_record(parts, part.name, position, 0, Source::parts, found);
+        index_record(parts, part.name, position, 0, Source::parts, found);
         check_part(part, found);
         if (cells) {
             check_part_against_cells(part, *cells, found);
             placements_known = placements_known && part.top_cell_name.value && part.bottom_cell_name.value;
         }
         failures.note_part(part);
-        report.add(found, seen_before);
+        report.add(found);
     }
     failures.report(found);
     report.add(found);

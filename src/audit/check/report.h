@@ -2,13 +2,13 @@
 // baseline, and hands them to the report's format.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "audit/check/finding.h"
 
@@ -47,7 +47,22 @@ public:
 };
 
 using Fingerprint = std::uint64_t;
-using Fingerprints = std::unordered_set<Fingerprint>;
+
+// A baseline's fingerprints, sorted: 8 bytes each.
+class Fingerprints {
+public:
+    Fingerprints() = default;
+    explicit Fingerprints(std::vector<Fingerprint> prints);
+    bool contains(Fingerprint print) const { return std::binary_search(sorted_.begin(), sorted_.end(), print); }
+    std::size_t size() const { return sorted_.size(); }
+
+private:
+    std::vector<Fingerprint> sorted_;
+};
+
+// How a report's fingerprints are made, as it names it; a baseline whose
+// fingerprints were made otherwise must be made again.
+inline constexpr std::string_view fingerprint_scheme = "complib-audit-2";
 
 struct ReportSetting {
     std::array<bool, rule_count> ignored{};
@@ -55,10 +70,15 @@ struct ReportSetting {
     std::string parts_file;  // empty without a parts document
 };
 
-// The fingerprint of a finding: independent of ids and of the order of
-// records, it tells apart findings of one rule, record and path by their
-// occurrence in records of the same name (`name_seen_before`) and in the record.
-Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence);
+// The fingerprint of a finding: the hash of its rule, its document's mode,
+// its record's name, its path and its occurrence, the number of findings
+// before it in the document with the same four. So it does not depend on
+// ids, on messages, nor on the order of records or findings that differ in
+// any of the four. Findings of one rule and path in records that share a
+// name are numbered in document order: when the records swap, the set of
+// their fingerprints stays; when one of them gains such a finding, those
+// after it are numbered anew.
+Fingerprint fingerprint(const Finding& finding, std::uint32_t occurrence);
 
 // A fingerprint as reports write it: 16 lowercase hexadecimal digits.
 inline constexpr std::size_t fingerprint_digits = 16;
@@ -68,9 +88,8 @@ class Report {
 public:
     Report(ReportFormat& format, const Fingerprints& baseline, const ReportSetting& setting);
 
-    // The findings of one record, or of none; `name_seen_before` counts the
-    // earlier records of the document with the record's name. Empties `found`.
-    void add(Findings& found, std::uint32_t name_seen_before = 0);
+    // The findings of one record, or of none. Empties `found`.
+    void add(Findings& found);
 
     // Writes the summary; the run fails when an error is left.
     const Summary& finish();
@@ -80,6 +99,7 @@ private:
     const Fingerprints& baseline_;
     ReportSetting setting_;
     Summary summary_;
-    std::map<std::tuple<Rule, std::string_view>, std::uint32_t> occurrences_;
+    // By the hash of a finding's key without its occurrence: the findings so far.
+    std::unordered_map<Fingerprint, std::uint32_t> occurrences_;
     std::string key_;  // of a fingerprint, kept from finding to finding
 };
