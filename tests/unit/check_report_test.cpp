@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -49,9 +51,11 @@ Finding unused(const char* cell) {
     return {Rule::unused_cell, Source::cells, cell, "", "unused"};
 }
 
-// The JSON report of these batches of findings, each those of one record,
-// held against `baseline`.
-std::string json_report(const std::vector<Findings>& batches, const Fingerprints& baseline = {},
+// A record's name and findings, or findings of no one record (no name).
+using Batch = std::pair<std::optional<std::string>, Findings>;
+
+// The JSON report of these batches of findings, held against `baseline`.
+std::string json_report(const std::vector<Batch>& batches, const Fingerprints& baseline = {},
                         Summary* summary = nullptr) {
     struct TextSink : ReportSink {
         std::string text;
@@ -62,8 +66,14 @@ std::string json_report(const std::vector<Findings>& batches, const Fingerprints
     setting.cells_file = "cells.json";
     setting.parts_file = "parts.json";
     Report report(*format, baseline, setting);
-    for (Findings found : batches) {
-        report.add(found);
+    std::map<std::string, NameFindings> names;
+    for (auto [name, found] : batches) {
+        if (!name) {
+            report.add(found);
+            continue;
+        }
+        const bool first = names.count(*name) == 0;
+        report.add(found, names[*name], first);
     }
     const Summary& done = report.finish();
     if (summary) {
@@ -125,13 +135,18 @@ TEST(CheckReport, FingerprintsTellApartDocumentsRecordsPathsAndOccurrencesButNot
 // document; the others keep their fingerprints whatever comes before them.
 TEST(CheckReport, FingerprintsDoNotMoveWithTheFindingsAroundThem) {
     const Finding no_pins{Rule::cell_without_pins, Source::cells, "X", "", "no pins"};
-    const std::pair<std::vector<Findings>, std::vector<Findings>> same_prints[] = {
+    const Batch pins_named_twice{"X", {pin_finding("X", "m")}};
+    const Batch without_pins{"X", {no_pins}};
+    const Batch clean{"X", {}};
+    const std::pair<std::vector<Batch>, std::vector<Batch>> same_prints[] = {
         // Unused cells, one batch, in another order.
-        {{{unused("U1"), unused("U2"), unused("U3")}}, {{unused("U3"), unused("U1"), unused("U2")}}},
+        {{{std::nullopt, {unused("U1"), unused("U2"), unused("U3")}}},
+         {{std::nullopt, {unused("U3"), unused("U1"), unused("U2")}}}},
         // Two records of one name, swapped.
-        {{{no_pins}, {pin_finding("X", "m")}}, {{pin_finding("X", "m")}, {no_pins}}},
-        // Two records of one name with the same finding, and one without.
-        {{{no_pins}, {}, {no_pins}}, {{}, {no_pins}, {no_pins}}},
+        {{without_pins, pins_named_twice}, {pins_named_twice, without_pins}},
+        // Records of one name with the same finding, and one without.
+        {{without_pins, clean, without_pins}, {clean, without_pins, without_pins}},
+        {{without_pins, without_pins, pins_named_twice}, {pins_named_twice, without_pins, without_pins}},
     };
     for (const auto& [before, after] : same_prints) {
         std::vector<std::string> before_prints = prints_of(json_report(before));
@@ -144,20 +159,22 @@ TEST(CheckReport, FingerprintsDoNotMoveWithTheFindingsAroundThem) {
     }
 
     // A record that gains an earlier finding of the rule, at another path.
-    const std::string old_report = json_report({{pin_finding("C1", "m", "A")}});
-    const std::string new_report = json_report({{pin_finding("C1", "m", "B"), pin_finding("C1", "m", "A")}});
+    const std::string old_report = json_report({{"C1", {pin_finding("C1", "m", "A")}}});
+    const std::string new_report =
+        json_report({{"C1", {pin_finding("C1", "m", "B"), pin_finding("C1", "m", "A")}}});
     ASSERT_EQ(prints_of(old_report, "pin \\\"A\\\"").size(), 1u);
     EXPECT_EQ(prints_of(new_report, "pin \\\"A\\\""), prints_of(old_report, "pin \\\"A\\\""));
     EXPECT_NE(prints_of(new_report, "pin \\\"B\\\""), prints_of(old_report, "pin \\\"A\\\""));
 }
 
 TEST(CheckReport, ABaselineReadFromAReportSuppressesExactlyItsFindings) {
-    const std::string old_report = json_report({{pin_finding("C1", "m"), pin_finding("C1", "m")}});
+    const std::string old_report = json_report({{"C1", {pin_finding("C1", "m"), pin_finding("C1", "m")}}});
     const Fingerprints baseline = read_text(old_report);
     EXPECT_EQ(baseline.size(), 2u);
 
     Summary summary;
-    json_report({{pin_finding("C1", "m"), pin_finding("C1", "m"), pin_finding("C1", "m")}, {pin_finding("C1", "m")}},
+    json_report({{"C1", {pin_finding("C1", "m"), pin_finding("C1", "m"), pin_finding("C1", "m")}},
+                 {"C1", {pin_finding("C1", "m")}}},
                 baseline, &summary);
     EXPECT_EQ(summary.suppressed, 2u);
     EXPECT_EQ(summary.errors, 2u);
@@ -171,7 +188,7 @@ TEST(CheckReport, EveryReportIsABaseline) {
     Finding long_finding = pin_finding("C1", "m");
     long_finding.record = long_name;
     long_finding.message = "cell \"" + long_name + "\" has 2 pins named \"A\": pins 1, 2";
-    const std::string long_report = json_report({{long_finding}});
+    const std::string long_report = json_report({{long_name, {long_finding}}});
     ASSERT_GT(long_report.size(), 2 * long_name.size());
     const Fingerprints long_read = read_text(long_report);
     EXPECT_EQ(long_read.size(), 1u);

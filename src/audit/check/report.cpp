@@ -57,17 +57,15 @@ Fingerprint fingerprint_of_key(std::string& key, std::uint32_t occurrence) {
     return hash_of(key);
 }
 
+// Up to this many findings or keys are counted by a look at each.
+constexpr std::size_t few = 16;
+
 }  // namespace
 
 Fingerprint fingerprint(const Finding& finding, std::uint32_t occurrence) {
     std::string key;
     build_key(key, finding);
     return fingerprint_of_key(key, occurrence);
-}
-
-Fingerprints::Fingerprints(std::vector<Fingerprint> prints) : sorted_(std::move(prints)) {
-    std::sort(sorted_.begin(), sorted_.end());
-    sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
 }
 
 std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint) {
@@ -86,14 +84,51 @@ Report::Report(ReportFormat& format, const Fingerprints& baseline, const ReportS
     }
 }
 
+void Report::add(Findings& found, NameFindings& name, bool first) {
+    add(found, &name, first);
+}
+
 void Report::add(Findings& found) {
+    add(found, nullptr, true);
+}
+
+std::uint32_t Report::count_in_first(NameFindings& name, Fingerprint key) {
+    const auto begin = keys_.begin() + name.first;
+    const auto end = keys_.begin() + name.end;
+    if (name.end - name.first <= few) {
+        return static_cast<std::uint32_t>(std::count(begin, end, key));
+    }
+    if (!name.sorted) {
+        std::sort(begin, end);
+        name.sorted = true;
+    }
+    const auto range = std::equal_range(begin, end, key);
+    return static_cast<std::uint32_t>(range.second - range.first);
+}
+
+void Report::add(Findings& found, NameFindings* name, bool first) {
+    // A record's findings are few but for a rare record: an earlier one
+    // with the same key is found by a look at each, of many by a map.
+    const bool many = found.size() > few;
+    const std::size_t begin = keys_.size();
+    if (many) {
+        local_.clear();
+    }
     for (const Finding& finding : found) {
         RuleOutcome& outcome = summary_.rules[static_cast<std::size_t>(finding.rule)];
         if (!outcome.not_run.empty()) {
             continue;
         }
         build_key(key_, finding);
-        const std::uint32_t occurrence = occurrences_[hash_of(key_)]++;
+        const Fingerprint key = hash_of(key_);
+        std::uint32_t occurrence = 0;
+        if (!first) {
+            occurrence = count_in_first(*name, key) + later_[key]++;
+        } else {
+            occurrence = many ? local_[key]++
+                              : static_cast<std::uint32_t>(std::count(keys_.begin() + begin, keys_.end(), key));
+            keys_.push_back(key);
+        }
         const Fingerprint print = fingerprint_of_key(key_, occurrence);
         const std::array<char, fingerprint_digits> print_text = fingerprint_text(print);
         const ReportedFinding reported{finding,
@@ -108,6 +143,12 @@ void Report::add(Findings& found) {
             ++(rule_info(finding.rule).severity == Severity::error ? summary_.errors : summary_.warnings);
         }
         format_.add(reported);
+    }
+    if (name && first) {
+        name->first = static_cast<std::uint32_t>(begin);
+        name->end = static_cast<std::uint32_t>(keys_.size());
+    } else {
+        keys_.resize(begin);
     }
     found.clear();
 }

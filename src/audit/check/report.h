@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "audit/check/finding.h"
@@ -52,7 +54,11 @@ using Fingerprint = std::uint64_t;
 class Fingerprints {
 public:
     Fingerprints() = default;
-    explicit Fingerprints(std::vector<Fingerprint> prints);
+    explicit Fingerprints(std::vector<Fingerprint> prints) : sorted_(std::move(prints)) {
+        std::sort(sorted_.begin(), sorted_.end());
+        sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+        sorted_.shrink_to_fit();
+    }
     bool contains(Fingerprint print) const { return std::binary_search(sorted_.begin(), sorted_.end(), print); }
     std::size_t size() const { return sorted_.size(); }
 
@@ -84,11 +90,24 @@ Fingerprint fingerprint(const Finding& finding, std::uint32_t occurrence);
 inline constexpr std::size_t fingerprint_digits = 16;
 std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint);
 
+// What the report keeps of the records of one name, to number their
+// findings across the document: where the keys of the first record's
+// findings lie among those it keeps.
+struct NameFindings {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    bool sorted = false;
+};
+
 class Report {
 public:
     Report(ReportFormat& format, const Fingerprints& baseline, const ReportSetting& setting);
 
-    // The findings of one record, or of none. Empties `found`.
+    // The findings of one record: `name` is the report's state for the
+    // record's name, `first` whether no record of the name came before it
+    // in the document. Empties `found`.
+    void add(Findings& found, NameFindings& name, bool first);
+    // Findings of no one record, each of a record named once (or of many).
     void add(Findings& found);
 
     // Writes the summary; the run fails when an error is left.
@@ -99,7 +118,15 @@ private:
     const Fingerprints& baseline_;
     ReportSetting setting_;
     Summary summary_;
-    // By the hash of a finding's key without its occurrence: the findings so far.
-    std::unordered_map<Fingerprint, std::uint32_t> occurrences_;
+    void add(Findings& found, NameFindings* name, bool first);
+    std::uint32_t count_in_first(NameFindings& name, Fingerprint key);
+
+    // The hashes of the keys (without the occurrence) of the findings of
+    // the first record of each name, and of the findings being added.
+    std::deque<Fingerprint> keys_;
+    // Of the findings of a record whose name came before, by that hash:
+    // how many the later records of the name have had.
+    std::unordered_map<Fingerprint, std::uint32_t> later_;
+    std::unordered_map<Fingerprint, std::uint32_t> local_;  // of the findings being added, when many
     std::string key_;  // of a fingerprint, kept from finding to finding
 };
