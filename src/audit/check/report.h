@@ -107,7 +107,8 @@ public:
     // record's name, `first` whether no record of the name came before it
     // in the document. Empties `found`.
     void add(Findings& found, NameFindings& name, bool first);
-    // Findings of no one record, each of a record named once (or of many).
+    // Findings of no one record (of each name once, or of many records),
+    // whose keys no record's findings share.
     void add(Findings& found);
 
     // Writes the summary; the run fails when an error is left.
