@@ -247,6 +247,8 @@ TEST(CheckReport, ABaselineThatIsNoReportIsRefusedWithItsOffset) {
          "base.json: not a complib-audit check report at byte 65"},
         {R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":{}})",
          "base.json: not a complib-audit check report at byte 79"},
+        {R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":[]} x)",
+         "base.json: data after the report at byte 80"},
         {"[]", "base.json: not a complib-audit check report at byte 0"},
         {R"({"report":"complib-audit diff","findings":[]})", "base.json: not a complib-audit check report at byte 29"},
         {R"({"findings":[]})", "base.json: not a complib-audit check report at byte 15"},
@@ -268,6 +270,10 @@ TEST(CheckReport, ABaselineThatIsNoReportIsRefusedWithItsOffset) {
         R"("findings":[{)" + fingerprint_of_16 + R"(,"more":[{"fingerprint":"x"}]}],"fingerprints":"complib-audit-2"})");
     EXPECT_EQ(read.size(), 1u);
     EXPECT_TRUE(read.contains(0x0123456789abcdefu));
+    EXPECT_EQ(read_text(R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":[]})"
+                        " \t\r\n")
+                  .size(),
+              0u);
 }
 
 }  // namespace
