@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/chunk_feeder.h"
+#include "document/document.h"
 
 namespace {
 
@@ -68,6 +69,26 @@ TEST(ChunkFeeder, EndsAPieceAfterACutByteAndFeedsACutCharacterAloneAtTheEnd) {
     EXPECT_EQ(pieces("ab\xE2\x82", 64), (std::vector<std::string>{"ab", "\xE2\x82"}));
     EXPECT_EQ(pieces("ab\\u00", 64), (std::vector<std::string>{"ab", "\\u00"}));
     EXPECT_EQ(pieces("", 64), std::vector<std::string>{});
+}
+
+TEST(ChunkFeeder, AFailedReadIsRefusedWithItsOffset) {
+    // An empty file whose stream has failed: a write to a stream open for
+    // reading alone fails.
+    const std::string path = "chunk_feeder_test_failed.json";
+    std::fclose(std::fopen(path.c_str(), "wb"));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fputc('x', file), EOF);
+    ASSERT_NE(std::ferror(file), 0);
+    ChunkFeeder chunks(file, "test.json", 64, 7);
+    try {
+        chunks.next(nullptr);
+        ADD_FAILURE() << "a failed stream was read to its end";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(std::string(error.what()), "test.json: read failed at byte 7");
+    }
+    std::fclose(file);
+    std::remove(path.c_str());
 }
 
 }  // namespace
