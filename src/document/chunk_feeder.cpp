@@ -1,6 +1,7 @@
 #include "document/chunk_feeder.h"
 
 #include <cstring>
+#include <utility>
 
 #include "document/document.h"
 

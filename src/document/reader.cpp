@@ -1,10 +1,8 @@
 #include "document/reader.h"
 
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include <boost/json/detail/utf8.hpp>
 
