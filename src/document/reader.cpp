@@ -1,13 +1,12 @@
 #include "document/reader.h"
 
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include <boost/json/detail/utf8.hpp>
 
+#include "document/chunk_feeder.h"
 #include "document/shape.h"
 
 namespace {
@@ -36,47 +35,6 @@ bool seek(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
-// The end of the next piece: just after the first of `cuts` in [begin, end),
-// or `end`.
-const char* piece_end(const char* begin, const char* end, const char* cuts) {
-    for (const char* p = begin; p != end; ++p) {
-        if (std::strchr(cuts, *p) != nullptr && *p != '\0') {
-            return p + 1;
-        }
-    }
-    return end;
-}
-
-// Where a UTF-8 character that [begin, end) cuts short at its end begins,
-// else `end`. The parser must never stop inside a character: where it goes
-// on with the rest of one in the next piece, it can then write past the
-// buffer it unescapes a text into.
-const char* before_cut_character(const char* begin, const char* end) {
-    for (const char* p = end; p != begin && end - p < 4;) {
-        const auto byte = static_cast<unsigned char>(*--p);
-        if (byte < 0x80) {
-            return end;
-        }
-        if (byte >= 0xC0) {
-            const std::ptrdiff_t size = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-            return end - p < size ? p : end;
-        }
-    }
-    return end;
-}
-
-// The first backslash of the last 5 bytes of [begin, end), else `end`. Nor
-// must the parser stop inside a \u escape with 1 to 3 of its digits left,
-// for the same reason: it then writes the character's bytes, up to 3 (4 for
-// the second of a surrogate pair), for fewer bytes read. Just before a
-// backslash, or after a whole escape, it has as many bytes left to read as
-// it writes, or more.
-const char* before_cut_escape(const char* begin, const char* end) {
-    const char* const from = end - begin > 5 ? end - 5 : begin;
-    const void* const backslash = std::memchr(from, '\\', static_cast<std::size_t>(end - from));
-    return backslash != nullptr ? static_cast<const char*>(backslash) : end;
-}
-
 // Whether the bytes at `p` begin a well-formed UTF-8 sequence, by the
 // parser's own table.
 bool begins_utf8_character(const char* p, const char* end) {
@@ -94,21 +52,18 @@ class Parse {
 public:
     Parse(std::FILE* file, std::string name, std::optional<DocumentMode> record_alone,
           std::uint64_t start, RecordDigests digests = RecordDigests::skipped)
-        : file_(file),
-          name_(std::move(name)),
-          chunk_(record_alone ? record_chunk_size : chunk_size),
-          chunk_offset_(start),
+        : chunks_(file, std::move(name), record_alone ? record_chunk_size : chunk_size, start),
           parser_(make_shape_parser(record_alone, digests)) {}
 
     ShapeHandler& shape() { return parser_->handler(); }
-    std::FILE* file() const { return file_; }
-    const std::string& name() const { return name_; }
+    std::FILE* file() const { return chunks_.file(); }
+    const std::string& name() const { return chunks_.name(); }
     // Where the file stands after the bytes read so far.
-    std::uint64_t read_end() const { return chunk_offset_ + end_; }
+    std::uint64_t read_end() const { return chunks_.read_end(); }
 
     [[noreturn]] void fail(std::uint64_t offset, const std::string& reason,
                            const std::string& consequence = std::string()) const {
-        throw DocumentError(name_, offset, reason, consequence);
+        throw DocumentError(name(), offset, reason, consequence);
     }
 
     // Feeds the next piece; a file that ends before `until` is cut short.
@@ -116,7 +71,7 @@ public:
     void feed_until(Done until) {
         while (!until()) {
             if (!feed()) {
-                fail(chunk_offset_ + end_, cut_short_reason, cut_short_consequence);
+                fail(read_end(), cut_short_reason, cut_short_consequence);
             }
         }
     }
@@ -124,10 +79,11 @@ public:
     // After the document: nothing but its line end.
     void check_line_end() {
         const std::uint64_t document_end = shape().document_end();
-        begin_ = static_cast<std::size_t>(document_end - chunk_offset_);
+        chunks_.move_to(document_end);
         std::string rest;
-        while (rest.size() < 3 && (begin_ != end_ || refill())) {
-            rest += chunk_[begin_++];
+        char byte;
+        while (rest.size() < 3 && chunks_.next_byte(byte)) {
+            rest += byte;
         }
         std::size_t line_end = 0;
         if (rest.compare(0, 2, "\r\n") == 0) {
@@ -141,56 +97,26 @@ public:
     }
 
 private:
-    // The next bytes of the file after those not yet fed, which move to the
-    // chunk's start.
-    bool refill() {
-        const std::size_t kept = end_ - begin_;
-        std::memmove(chunk_.data(), chunk_.data() + begin_, kept);
-        chunk_offset_ += begin_;
-        begin_ = 0;
-        const std::size_t got = std::fread(chunk_.data() + kept, 1, chunk_.size() - kept, file_);
-        if (got == 0 && std::ferror(file_)) {
-            fail(chunk_offset_ + kept, "read failed");
-        }
-        end_ = kept + got;
-        return got != 0;
-    }
-
     bool feed() {
-        if (begin_ == end_ && !refill()) {
+        const ChunkFeeder::Piece piece = chunks_.next(shape().cut_bytes());
+        if (piece.begin == piece.end) {
             return false;
         }
-        const char* begin = chunk_.data() + begin_;
-        const char* const chunk_end = chunk_.data() + end_;
-        const char* const cuts = shape().cut_bytes();
-        const char* end = cuts != nullptr ? piece_end(begin, chunk_end, cuts) : chunk_end;
-        if (end == chunk_end) {
-            end = before_cut_character(begin, before_cut_escape(begin, end));
-            if (end == begin) {
-                // Only the start of a character or of an escape is left: it
-                // is fed with its rest, or alone at the file's end.
-                if (refill()) {
-                    return true;
-                }
-                begin = chunk_.data() + begin_;
-                end = chunk_.data() + end_;
-            }
-        }
-        const std::size_t size = static_cast<std::size_t>(end - begin);
-        shape().piece(begin, size, chunk_offset_ + begin_);
+        const std::size_t size = static_cast<std::size_t>(piece.end - piece.begin);
+        shape().piece(piece.begin, size, chunks_.offset_of(piece.begin));
         boost::json::error_code ec;
-        const std::size_t used = feed_shape_parser(*parser_, begin, size, ec);
+        const std::size_t used = feed_shape_parser(*parser_, piece.begin, size, ec);
         if (ec) {
-            refuse(begin, used, end, ec);
+            refuse(piece.begin, used, piece.end, ec);
         }
         shape().piece_done();
-        begin_ = static_cast<std::size_t>(end - chunk_.data());
+        chunks_.fed(piece.end);
         return true;
     }
 
     [[noreturn]] void refuse(const char* begin, std::size_t used, const char* end,
                              const boost::json::error_code& ec) const {
-        const std::uint64_t offset = chunk_offset_ + begin_ + used;
+        const std::uint64_t offset = chunks_.offset_of(begin) + used;
         if (!shape_reason().empty()) {
             fail(offset, shape_reason(), parser_->handler().consequence());
         }
@@ -210,12 +136,7 @@ private:
 
     const std::string& shape_reason() const { return parser_->handler().reason(); }
 
-    std::FILE* file_;
-    std::string name_;
-    std::vector<char> chunk_;
-    std::uint64_t chunk_offset_;  // of chunk_[0] in the file
-    std::size_t begin_ = 0;       // the first byte not yet fed
-    std::size_t end_ = 0;
+    ChunkFeeder chunks_;
     std::unique_ptr<ShapeParser> parser_;
 };
 

@@ -268,7 +268,8 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     const ToolRun json = check({"--format", "json", "cells.json"});
     const std::vector<std::string> printed = fingerprints(json.out);
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(json.out, std::string("{\"report\":\"complib-audit check\",\"findings\":[") + crlf +
+    EXPECT_EQ(json.out, std::string("{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-2\","
+                                    "\"findings\":[") + crlf +
                             "{\"rule\":\"duplicate-pin-name\",\"severity\":\"error\",\"file\":\"cells.json\","
                             "\"record\":\"" + odd_name_json + "\",\"path\":\"pin \\\"A\\\"\",\"message\":\"cell \\\"" +
                             odd_name_json + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
@@ -399,6 +400,124 @@ TEST_F(CheckTest, FingerprintsKeepToNamesNotToIdsOrOrder) {
               std::string("0 errors, 0 warnings, 3 suppressed") + crlf);
 }
 
+TEST_F(CheckTest, AFingerprintNamesTheDocument) {
+    document("cells.json", "cell", cell(1, "X", {{"1", 0, 0}}) + cell(2, "X", {{"1", 0, 0}}));
+    const std::string one_part = part(1, "X", "X", "", {}, {{{"A", 1}}});
+    document("one-part.json", "parts", one_part);
+    document("two-parts.json", "parts", one_part + part(2, "X", "X", "", {}, {{{"A", 1}}}));
+    const ToolRun adopted = check({"--format", "json", "--output", "base.json", "cells.json", "one-part.json"});
+    ASSERT_EQ(adopted.status, 1u) << adopted.err;
+
+    const ToolRun both = check({"--format", "json", "cells.json", "two-parts.json"});
+    const std::vector<std::string> printed = fingerprints(both.out);
+    ASSERT_EQ(printed.size(), 2u) << both.out;
+    EXPECT_NE(printed[0], printed[1]);
+    const ToolRun checked = check({"--baseline", "base.json", "cells.json", "two-parts.json"});
+    EXPECT_EQ(checked.out, std::string("two-parts.json: X: error: part \"X\" (record 2) has the name of record 1 "
+                                       "[duplicate-record-name]") +
+                               crlf + "1 error, 0 warnings, 1 suppressed" + crlf);
+    EXPECT_EQ(checked.status, 1u);
+}
+
+// A release with a finding of most rules, several of some, and records of
+// one name; the releases after it change other records around them.
+const std::string release_cells[] = {
+    cell(1, "R1", {{"A", 0, 0}, {"A", 10, 0}}),
+    cell(2, "R2", {}),
+    cell(3, "SO2", {{"1", 0, 0}, {"2", 10, 0}}),
+    cell(4, "U1", {{"1", 0, 0}}),
+    cell(5, "U2", {{"1", 0, 0}}),
+    cell(6, "U3", {{"1", 0, 0}}),
+    cell(7, "X", {{"1", 0, 0}}),
+    cell(8, "X", {}),
+    cell(9, "F1", {{"1", 0, 0}}),
+    cell(10, "OV", {{"1", 0, 0}, {"2", 0, 0}}),
+};
+const std::string release_parts[] = {
+    part(1, "P1", "SO2", "", {"Value", "Value"}, {{{"A", 1}, {"B", 2}}}),
+    part(2, "P2", "SO2", "", {}, {{{"A", 1}}}),
+    part(3, "P3", "MISSING", "", {}, {{{"A", 1}}}),
+    part(4, "PF", "F1", "", {}, {{{"A", 1}}}),
+    part(5, "P5", "SO2", "NOWHERE", {}, {{{"A", 1}, {"B", 2}}}),
+};
+
+template <std::size_t size>
+std::string joined_records(const std::string (&records)[size], std::size_t from = 0, std::size_t to = size) {
+    std::string text;
+    for (std::size_t at = from; at < to; ++at) {
+        text += records[at];
+    }
+    return text;
+}
+
+// The release with its records and each record's pins, properties and
+// symbol pins in reverse order, every id another.
+const std::string reversed_cells =
+    cell(40, "OV", {{"2", 0, 0}, {"1", 0, 0}}) + cell(41, "F1", {{"1", 0, 0}}) + cell(42, "X", {}) +
+    cell(43, "X", {{"1", 0, 0}}) + cell(44, "U3", {{"1", 0, 0}}) + cell(45, "U2", {{"1", 0, 0}}) +
+    cell(46, "U1", {{"1", 0, 0}}) + cell(47, "SO2", {{"2", 10, 0}, {"1", 0, 0}}) + cell(48, "R2", {}) +
+    cell(49, "R1", {{"A", 10, 0}, {"A", 0, 0}});
+const std::string reversed_parts =
+    part(40, "P5", "SO2", "NOWHERE", {}, {{{"B", 2}, {"A", 1}}}) + part(41, "PF", "F1", "", {}, {{{"A", 1}}}) +
+    part(42, "P3", "MISSING", "", {}, {{{"A", 1}}}) + part(43, "P2", "SO2", "", {}, {{{"A", 1}}}) +
+    part(44, "P1", "SO2", "", {"Value", "Value"}, {{{"B", 2}, {"A", 1}}});
+
+struct ReleaseCase {
+    const char* name;
+    std::string cells;
+    std::string parts;
+    const char* out;  // the findings outside the baseline, the files named after the case
+    unsigned long status;
+};
+
+const ReleaseCase release_cases[] = {
+    {"same", joined_records(release_cells), joined_records(release_parts), "0 errors, 0 warnings, 16 suppressed\n", 0},
+    {"reversed", reversed_cells, reversed_parts, "0 errors, 0 warnings, 16 suppressed\n", 0},
+    {"freed", joined_records(release_cells), joined_records(release_parts, 0, 3) + release_parts[4],
+     "freed-cells.json: F1: warning: no part places cell \"F1\", top or bottom [unused-cell]\n"
+     "0 errors, 1 warning, 16 suppressed\n", 0},
+    {"unused_first", cell(11, "U0", {{"1", 0, 0}}) + joined_records(release_cells), joined_records(release_parts),
+     "unused_first-cells.json: U0: warning: no part places cell \"U0\", top or bottom [unused-cell]\n"
+     "0 errors, 1 warning, 16 suppressed\n", 0},
+    {"fixed", cell(1, "R1", {{"A", 0, 0}, {"B", 10, 0}}) + joined_records(release_cells, 1),
+     joined_records(release_parts, 0, 2) + part(3, "P3", "SO2", "", {}, {{{"A", 1}, {"B", 2}}}) +
+         joined_records(release_parts, 3),
+     "0 errors, 0 warnings, 14 suppressed\n", 0},
+    {"earlier_part_removed", joined_records(release_cells),
+     release_parts[0] + joined_records(release_parts, 2) + part(6, "P6", "SO2", "", {}, {{{"A", 1}, {"A", 2}}}),
+     "earlier_part_removed-parts.json: P6: error: symbol \"SYM\" of part \"P6\" has 2 pins named \"A\" "
+     "[duplicate-symbol-pin]\n"
+     "1 error, 0 warnings, 15 suppressed\n", 1},
+    {"earlier_findings_gained",
+     cell(1, "R1", {{"B", 20, 0}, {"B", 30, 0}, {"A", 0, 0}, {"A", 10, 0}}) + joined_records(release_cells, 1) +
+         cell(12, "X", {{"1", 0, 0}}),
+     joined_records(release_parts),
+     "earlier_findings_gained-cells.json: R1: error: cell \"R1\" has 2 pins named \"B\": pins 1, 2 "
+     "[duplicate-pin-name]\n"
+     "earlier_findings_gained-cells.json: X: error: cell \"X\" (record 11) has the name of record 7 "
+     "[duplicate-record-name]\n"
+     "2 errors, 0 warnings, 16 suppressed\n", 1},
+};
+
+TEST_F(CheckTest, ABaselineSuppressesItsFindingsWhateverChangesAroundThem) {
+    document("base-cells.json", "cell", joined_records(release_cells));
+    document("base-parts.json", "parts", joined_records(release_parts));
+    const ToolRun adopted =
+        check({"--format", "json", "--output", "base.json", "base-cells.json", "base-parts.json"});
+    ASSERT_EQ(adopted.status, 1u) << adopted.err;
+    for (const ReleaseCase& release : release_cases) {
+        SCOPED_TRACE(release.name);
+        const std::string cells = std::string(release.name) + "-cells.json";
+        const std::string parts = std::string(release.name) + "-parts.json";
+        document(cells, "cell", release.cells);
+        document(parts, "parts", release.parts);
+        const ToolRun checked = check({"--baseline", "base.json", cells, parts});
+        EXPECT_EQ(checked.out, with_crlf(release.out));
+        EXPECT_EQ(checked.err, "");
+        EXPECT_EQ(checked.status, release.status);
+    }
+}
+
 TEST_F(CheckTest, IgnoreTurnsARuleOff) {
     document("cells.json", "cell", old_faults);
     const ToolRun ignored = check({"--ignore", "duplicate-pin-name", "cells.json"});
@@ -440,6 +559,9 @@ const std::string usage =
     "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
     "CELLS.json [PARTS.json]";
 
+const std::string make_again =
+    ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
+
 struct StatusCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -455,6 +577,8 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     const ToolRun whole = dump("cell", old_faults);
     write_file("cut.json", whole.out.substr(0, whole.out.size() - 20));
     write_file("not-a-report.json", "{\"report\":\"complib-audit diff\",\"findings\":[]}\r\n");
+    write_file("earlier.json", "{\"report\":\"complib-audit check\",\"findings\":[]}\r\n");
+    write_file("other.json", "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-1\",\"findings\":[]}\r\n");
     const ToolRun checked = check(GetParam().arguments);
     EXPECT_EQ(checked.out, "");
     EXPECT_EQ(checked.err, GetParam().err + crlf);
@@ -476,6 +600,10 @@ const StatusCase status_cases[] = {
     {"parts_before_cells", {"parts.json", "cells.json"}, "complib-audit: parts.json: a parts document at byte 8: a cell document is needed", 65},
     {"baseline_not_a_report", {"--baseline", "not-a-report.json", "cells.json"},
      "complib-audit: not-a-report.json: not a complib-audit check report at byte 29", 65},
+    {"baseline_without_a_scheme", {"--baseline", "earlier.json", "cells.json"},
+     "complib-audit: earlier.json: fingerprints of an earlier scheme at byte 48" + make_again, 65},
+    {"baseline_of_another_scheme", {"--baseline", "other.json", "cells.json"},
+     "complib-audit: other.json: fingerprints of an earlier scheme at byte 63" + make_again, 65},
     {"missing_document", {"cells.json", "missing.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"report_cannot_be_written", {"--output", "no-folder\\report.txt", "cells.json"},

@@ -66,6 +66,8 @@ def wrong_reports(report):
     yield "a finding without a path", {**report, "findings": [{k: v for k, v in finding.items() if k != "path"}]}
     yield "a member more", {**report, "extra": 1}
     yield "no summary", {k: v for k, v in report.items() if k != "summary"}
+    yield "no fingerprint scheme", {k: v for k, v in report.items() if k != "fingerprints"}
+    yield "an earlier fingerprint scheme", {**report, "fingerprints": "complib-audit-1"}
     yield "a negative count", {**report, "summary": {**report["summary"], "errors": -1}}
 
 

@@ -1,11 +1,13 @@
 #include "audit/check/baseline.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include "document/chunk_feeder.h"
 #include "document/document.h"
 
 namespace {
@@ -15,20 +17,34 @@ using boost::json::string_view;
 
 const std::string report_name = "complib-audit check";
 const char* const not_a_report = "not a complib-audit check report";
+const char* const earlier_scheme = "fingerprints of an earlier scheme";
+const char* const make_again =
+    "make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
+// The longest key and text kept: longer than any the reader compares, so
+// that a longer one, cut there, equals none of them.
+constexpr std::size_t kept_size = 32;
+constexpr std::size_t no_limit = static_cast<std::size_t>(-1);
 
 // Keeps the fingerprints of the findings, and checks that the document is a
-// check report: {"report": "complib-audit check", "findings": [{..., "fingerprint": "..."}, ...], ...}.
+// check report of this scheme: {"report": "complib-audit check", "fingerprints":
+// "<scheme>", "findings": [{..., "fingerprint": "..."}, ...], ...}. Of the
+// keys and texts it keeps the first bytes alone.
 class BaselineHandler {
 public:
-    static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
-    static constexpr std::size_t max_array_size = baseline_finding_limit;
-    static constexpr std::size_t max_key_size = baseline_text_limit;
-    static constexpr std::size_t max_string_size = baseline_text_limit;
+    static constexpr std::size_t max_object_size = no_limit;
+    static constexpr std::size_t max_array_size = no_limit;
+    static constexpr std::size_t max_key_size = no_limit;
+    static constexpr std::size_t max_string_size = no_limit;
 
-    explicit BaselineHandler(Fingerprints& fingerprints) : fingerprints_(fingerprints) {}
+    explicit BaselineHandler(std::vector<Fingerprint>& fingerprints) : fingerprints_(fingerprints) {}
 
     bool on_document_begin(error_code&) { return true; }
-    bool on_document_end(error_code& ec) { return named_ && seen_findings_ ? true : fail(ec, not_a_report); }
+    bool on_document_end(error_code& ec) {
+        if (!named_ || !seen_findings_) {
+            return fail(ec, not_a_report);
+        }
+        return this_scheme_ || fail(ec, earlier_scheme, make_again);
+    }
     bool on_object_begin(error_code& ec) {
         if (depth_ == 0 || (depth_ == 2 && in_findings_)) {
             ++depth_;
@@ -47,7 +63,7 @@ public:
     }
     bool on_array_end(std::size_t, error_code&) { return close(); }
     bool on_key_part(string_view part, std::size_t, error_code&) {
-        key_.append(part.data(), part.size());
+        keep(key_, part);
         return true;
     }
     bool on_key(string_view part, std::size_t, error_code& ec) {
@@ -57,16 +73,20 @@ public:
         return true;
     }
     bool on_string_part(string_view part, std::size_t, error_code&) {
-        text_.append(part.data(), part.size());
+        keep(text_, part);
         return true;
     }
     bool on_string(string_view part, std::size_t, error_code& ec) {
-        text_.append(part.data(), part.size());
+        keep(text_, part);
         const std::string text = std::move(text_);
         text_.clear();
         if (depth_ == 1 && key_done_ == "report") {
             named_ = text == report_name;
             return named_ || fail(ec, not_a_report);
+        }
+        if (depth_ == 1 && key_done_ == "fingerprints") {
+            this_scheme_ = text == fingerprint_scheme;
+            return this_scheme_ || fail(ec, earlier_scheme, make_again);
         }
         if (depth_ == 3 && in_findings_ && key_done_ == "fingerprint") {
             return fingerprint(ec, text);
@@ -83,8 +103,12 @@ public:
     bool on_comment(string_view, error_code&) { return true; }
 
     const std::string& problem() const { return problem_; }
+    const std::string& consequence() const { return consequence_; }
 
 private:
+    static void keep(std::string& kept, string_view part) {
+        kept.append(part.data(), std::min(part.size(), kept_size - std::min(kept.size(), kept_size)));
+    }
     // A value the report does not read; it may stand anywhere but as the
     // document or as a finding.
     bool value(error_code& ec) {
@@ -114,69 +138,60 @@ private:
         if (text.size() != fingerprint_digits || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
             return fail(ec, "a fingerprint that is not 16 lowercase hexadecimal digits");
         }
-        fingerprints_.insert(std::strtoull(text.c_str(), nullptr, 16));
+        fingerprints_.push_back(std::strtoull(text.c_str(), nullptr, 16));
         return true;
     }
-    bool fail(error_code& ec, const std::string& problem) {
+    bool fail(error_code& ec, const char* problem, const char* consequence = "") {
         problem_ = problem;
+        consequence_ = consequence;
         ec = boost::json::error::syntax;
         return false;
     }
 
-    Fingerprints& fingerprints_;
+    std::vector<Fingerprint>& fingerprints_;
     std::string key_;       // the key being read
     std::string key_done_;  // the key of the value being read
     std::string text_;
     std::string problem_;
+    std::string consequence_;
     unsigned depth_ = 0;   // of the value being read: 1 in the report, 3 in a finding
     unsigned nested_ = 0;  // objects and arrays open inside values the report does not read
     bool in_findings_ = false;
     bool seen_findings_ = false;
     bool named_ = false;
+    bool this_scheme_ = false;
 };
 
-[[noreturn]] void refuse(const std::string& name, std::uint64_t offset, const error_code& ec,
-                         const std::string& problem) {
-    if (!problem.empty()) {
-        throw DocumentError(name, offset, problem);
-    }
-    if (ec == boost::json::error::array_too_large) {
-        throw DocumentError(name, offset, "more than " + std::to_string(baseline_finding_limit) + " findings");
-    }
-    if (ec == boost::json::error::string_too_large || ec == boost::json::error::key_too_large) {
-        throw DocumentError(name, offset, "a text longer than " + std::to_string(baseline_text_limit) + " bytes");
-    }
-    throw DocumentError(name, offset, "not a JSON report");
+[[noreturn]] void refuse(const std::string& name, std::uint64_t offset, const BaselineHandler& handler) {
+    throw DocumentError(name, offset, handler.problem().empty() ? "not a JSON report" : handler.problem(),
+                        handler.consequence());
 }
 
 }  // namespace
 
 Fingerprints read_baseline(std::FILE* file, const std::string& name) {
-    Fingerprints fingerprints;
+    std::vector<Fingerprint> fingerprints;
     boost::json::basic_parser<BaselineHandler> parser(boost::json::parse_options(), fingerprints);
-    std::vector<char> chunk(64 * 1024);
-    std::uint64_t offset = 0;  // of chunk[0] in the file
+    ChunkFeeder chunks(file, name, 64 * 1024, 0);
     while (true) {
-        const std::size_t size = std::fread(chunk.data(), 1, chunk.size(), file);
-        if (size == 0 && std::ferror(file)) {
-            throw DocumentError(name, offset, "read failed");
-        }
+        const ChunkFeeder::Piece piece = chunks.next(nullptr);
+        const std::size_t size = static_cast<std::size_t>(piece.end - piece.begin);
         std::size_t at = 0;
         if (!parser.done()) {
             error_code ec;
-            at = parser.write_some(size != 0, chunk.data(), size, ec);
+            at = parser.write_some(size != 0, piece.begin, size, ec);
             if (ec) {
-                refuse(name, offset + at, ec, parser.handler().problem());
+                refuse(name, chunks.offset_of(piece.begin) + at, parser.handler());
             }
         }
         for (; parser.done() && at < size; ++at) {
-            if (std::string_view(" \t\r\n").find(chunk[at]) == std::string_view::npos) {
-                throw DocumentError(name, offset + at, "data after the report");
+            if (std::string_view(" \t\r\n").find(piece.begin[at]) == std::string_view::npos) {
+                throw DocumentError(name, chunks.offset_of(piece.begin) + at, "data after the report");
             }
         }
-        offset += size;
         if (size == 0) {
-            return fingerprints;
+            return Fingerprints(std::move(fingerprints));
         }
+        chunks.fed(piece.end);
     }
 }

@@ -7,11 +7,8 @@
 
 #include "audit/check/report.h"
 
-// At most this many findings, and no text longer than this.
-inline constexpr std::size_t baseline_finding_limit = 1048576;
-inline constexpr std::size_t baseline_text_limit = 1048576;
-
 // Reads `file` (opened for binary reading by the caller) to its end; raises
 // DocumentError naming `name` and the byte offset for a file that is not a
-// check report.
+// check report, or one whose fingerprints are of another scheme. It holds
+// the fingerprints alone, and of the keys and texts at most 32 bytes each.
 Fingerprints read_baseline(std::FILE* file, const std::string& name);

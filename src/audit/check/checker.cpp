@@ -8,18 +8,17 @@
 
 namespace {
 
-// Adds the record to the index of its document's names, and gives how many
-// records before it had its name.
-std::uint32_t index_record(RecordIndex& index, const std::string& name, std::uint32_t position,
+// Adds the record to the index of its document's names; gives its name's entry.
+IndexedRecord& index_record(RecordIndex& index, const std::string& name, std::uint32_t position,
                            std::uint32_t pin_count, Source source, Findings& found) {
-    const IndexedRecord& entry = index.add(name, position, pin_count);
+    IndexedRecord& entry = index.add(name, position, pin_count);
     if (entry.seen > 1) {
         const char* kind = source == Source::cells ? "cell " : "part ";
         found.push_back({Rule::duplicate_record_name, source, name, "",
                          kind + quoted(name) + " (record " + std::to_string(position) + ") has the name of record " +
                              std::to_string(entry.position)});
     }
-    return entry.seen - 1;
+    return entry;
 }
 
 void check_cells(DocumentReader& reader, RecordIndex& cells, Report& report) {
@@ -30,11 +29,11 @@ void check_cells(DocumentReader& reader, RecordIndex& cells, Report& report) {
     while (const Cell* const lent = reader.next_cell()) {
         const Cell& cell = *lent;
         ++position;
-        const std::uint32_t seen_before = index_record(
-            cells, cell.name, position, static_cast<std::uint32_t>(cell.pins.size()), Source::cells, found);
+        IndexedRecord& entry = index_record(cells, cell.name, position,
+                                            static_cast<std::uint32_t>(cell.pins.size()), Source::cells, found);
         check_cell(cell, found);
         failures.note_cell(cell);
-        report.add(found, seen_before);
+        report.add(found, entry.findings, entry.seen == 1);
     }
     failures.report(found);
     report.add(found);
@@ -50,14 +49,14 @@ void check_parts(DocumentReader& reader, RecordIndex* cells, Report& report, std
     while (const Part* const lent = reader.next_part()) {
         const Part& part = *lent;
         ++position;
-        const std::uint32_t seen_before = index_record(parts, part.name, position, 0, Source::parts, found);
+        IndexedRecord& entry = index_record(parts, part.name, position, 0, Source::parts, found);
         check_part(part, found);
         if (cells) {
             check_part_against_cells(part, *cells, found);
             placements_known = placements_known && part.top_cell_name.value && part.bottom_cell_name.value;
         }
         failures.note_part(part);
-        report.add(found, seen_before);
+        report.add(found, entry.findings, entry.seen == 1);
     }
     failures.report(found);
     report.add(found);

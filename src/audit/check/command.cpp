@@ -70,10 +70,12 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     setting.ignored = arguments.ignored;
     setting.cells_file = cells ? documents.front().name : "";
     setting.parts_file = parts ? documents.back().name : "";
+    const std::uint64_t seed = random_seed();
+    setting.key_seed = seed;
     OutputSink sink(output);
     const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink);
     Report report(*format, baseline, setting);
-    run_rules(cells, parts, report, random_seed());
+    run_rules(cells, parts, report, seed);
     const Summary& summary = report.finish();
     if (!sink.flush() || !output.commit()) {
         print_audit_error(write_failed_message(arguments.output));

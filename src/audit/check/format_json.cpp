@@ -5,7 +5,12 @@ namespace {
 
 class JsonFormat : public ReportFormat {
 public:
-    explicit JsonFormat(ReportSink& out) : out_(out) { out_.write(R"({"report":"complib-audit check","findings":[)"); }
+    explicit JsonFormat(ReportSink& out) : out_(out) {
+        out_.write(R"({"report":"complib-audit check","fingerprints":)");
+        std::string scheme;
+        append_json_string(scheme, fingerprint_scheme);
+        out_.write(scheme + R"(,"findings":[)");
+    }
 
     // Each finding's text is built in one buffer, kept from finding to
     // finding, without a call to the heap once it is long enough.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audit/check/report.h"
 #include "audit/name_table.h"
 
 struct IndexedRecord {
@@ -14,6 +15,7 @@ struct IndexedRecord {
     std::uint32_t pin_count = 0;  // of that record, for a cell
     std::uint32_t seen = 0;       // records with the name so far
     bool placed = false;          // a part places the cell
+    NameFindings findings;        // the report's, of the records with the name
 };
 
 class RecordIndex {

@@ -27,32 +27,41 @@ std::string_view why_rule_does_not_run(const RuleInfo& rule, const ReportSetting
     return "";
 }
 
-// The hash of "<size>:<id><size>:<record><size>:<path><seen>:<occurrence>",
-// the numbers in decimal, the key built in `key`.
-Fingerprint fingerprint_in(std::string& key, const Finding& finding, std::uint32_t name_seen_before,
-                           std::uint32_t occurrence) {
+void append_number(std::string& key, std::uint64_t number) {
+    char digits[24];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// The key of a finding without its occurrence,
+// "<size>:<id><size>:<mode><size>:<record><size>:<path>", the sizes in
+// decimal, built in `key`.
+void build_key(std::string& key, const Finding& finding) {
     key.clear();
-    const auto add_number = [&](std::uint64_t number) {
-        char digits[24];
-        key.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-    };
-    for (const std::string_view field : {rule_info(finding.rule).id, std::string_view(finding.record),
+    const std::string_view mode = finding.source == Source::cells ? "cell" : "parts";
+    for (const std::string_view field : {rule_info(finding.rule).id, mode, std::string_view(finding.record),
                                          std::string_view(finding.path)}) {
-        add_number(field.size());
+        append_number(key, field.size());
         key += ':';
         key += field;
     }
-    add_number(name_seen_before);
-    key += ':';
-    add_number(occurrence);
+}
+
+// The fingerprint of the finding whose key `key` holds: the hash of the key
+// and the occurrence in decimal.
+Fingerprint fingerprint_of_key(std::string& key, std::uint32_t occurrence) {
+    append_number(key, occurrence);
     return XXH3_64bits(key.data(), key.size());
 }
 
+// Up to this many findings or keys are counted by a look at each.
+constexpr std::size_t few = 16;
+
 }  // namespace
 
-Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence) {
+Fingerprint fingerprint(const Finding& finding, std::uint32_t occurrence) {
     std::string key;
-    return fingerprint_in(key, finding, name_seen_before, occurrence);
+    build_key(key, finding);
+    return fingerprint_of_key(key, occurrence);
 }
 
 std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint) {
@@ -71,32 +80,59 @@ Report::Report(ReportFormat& format, const Fingerprints& baseline, const ReportS
     }
 }
 
-void Report::add(Findings& found, std::uint32_t name_seen_before) {
-    // The findings of one record are few but for a rare record: an earlier
-    // finding of a few with the same rule and path is found by a look at
-    // each, of many by the map.
-    const bool few = found.size() <= 16;
-    occurrences_.clear();
-    for (std::size_t at = 0; at < found.size(); ++at) {
-        const Finding& finding = found[at];
+void Report::add(Findings& found, NameFindings& name, bool first) {
+    add(found, &name, first);
+}
+
+void Report::add(Findings& found) {
+    add(found, nullptr, true);
+}
+
+std::uint32_t Report::count_in_first(NameFindings& name, Fingerprint key) {
+    const auto begin = keys_.begin() + name.first;
+    const auto end = keys_.begin() + name.end;
+    if (name.end - name.first <= few) {
+        return static_cast<std::uint32_t>(std::count(begin, end, key));
+    }
+    if (!name.sorted) {
+        std::sort(begin, end);
+        name.sorted = true;
+    }
+    const auto range = std::equal_range(begin, end, key);
+    return static_cast<std::uint32_t>(range.second - range.first);
+}
+
+void Report::add(Findings& found, NameFindings* name, bool first) {
+    // A record's findings are few but for a rare record: an earlier one
+    // with the same key is found by a look at each, of many by a map.
+    const bool many = found.size() > few;
+    const std::size_t begin = keys_.size();
+    if (many) {
+        local_.clear();
+    }
+    for (const Finding& finding : found) {
         RuleOutcome& outcome = summary_.rules[static_cast<std::size_t>(finding.rule)];
         if (!outcome.not_run.empty()) {
             continue;
         }
+        build_key(key_, finding);
+        // Seeded, as the name table is: no document can make its findings' keys
+        // collide, in the counts or in a bucket, on purpose.
+        const Fingerprint key = XXH3_64bits_withSeed(key_.data(), key_.size(), setting_.key_seed);
         std::uint32_t occurrence = 0;
-        if (few) {
-            for (std::size_t before = 0; before < at; ++before) {
-                occurrence += found[before].rule == finding.rule && found[before].path == finding.path;
-            }
+        if (!first) {
+            occurrence = count_in_first(*name, key) + later_[key]++;
         } else {
-            occurrence = occurrences_[{finding.rule, finding.path}]++;
+            occurrence = many ? local_[key]++
+                              : static_cast<std::uint32_t>(std::count(keys_.begin() + begin, keys_.end(), key));
+            keys_.push_back(key);
         }
-        const Fingerprint print = fingerprint_in(key_, finding, name_seen_before, occurrence);
+        const Fingerprint print = fingerprint_of_key(key_, occurrence);
         const std::array<char, fingerprint_digits> print_text = fingerprint_text(print);
         const ReportedFinding reported{finding,
                                        finding.source == Source::cells ? setting_.cells_file : setting_.parts_file,
                                        std::string_view(print_text.data(), print_text.size()),
-                                       baseline_.count(print) > 0};
+                                       baseline_.contains(print)};
         if (reported.suppressed) {
             ++outcome.suppressed;
             ++summary_.suppressed;
@@ -105,6 +141,12 @@ void Report::add(Findings& found, std::uint32_t name_seen_before) {
             ++(rule_info(finding.rule).severity == Severity::error ? summary_.errors : summary_.warnings);
         }
         format_.add(reported);
+    }
+    if (name && first) {
+        name->first = static_cast<std::uint32_t>(begin);
+        name->end = static_cast<std::uint32_t>(keys_.size());
+    } else {
+        keys_.resize(begin);
     }
     found.clear();
 }

@@ -2,13 +2,15 @@
 // baseline, and hands them to the report's format.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "audit/check/finding.h"
 
@@ -47,33 +49,70 @@ public:
 };
 
 using Fingerprint = std::uint64_t;
-// Ordered, not hashed: a baseline holds whatever numbers its file says, and
-// a million that share their low 32 bits (all std::hash keeps of them here)
-// would fill one bucket of a hash table.
-using Fingerprints = std::set<Fingerprint>;
+
+// A baseline's fingerprints, sorted, 8 bytes each; searched, not hashed: a
+// baseline holds whatever numbers its file says, and a million that share
+// their low 32 bits (all std::hash keeps of them here) would fill one bucket.
+class Fingerprints {
+public:
+    Fingerprints() = default;
+    explicit Fingerprints(std::vector<Fingerprint> prints) : sorted_(std::move(prints)) {
+        std::sort(sorted_.begin(), sorted_.end());
+        sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+        sorted_.shrink_to_fit();
+    }
+    bool contains(Fingerprint print) const { return std::binary_search(sorted_.begin(), sorted_.end(), print); }
+    std::size_t size() const { return sorted_.size(); }
+
+private:
+    std::vector<Fingerprint> sorted_;
+};
+
+// How a report's fingerprints are made, as it names it; a baseline whose
+// fingerprints were made otherwise must be made again.
+inline constexpr std::string_view fingerprint_scheme = "complib-audit-2";
 
 struct ReportSetting {
     std::array<bool, rule_count> ignored{};
     std::string cells_file;  // empty without a cell document
     std::string parts_file;  // empty without a parts document
+    std::uint64_t key_seed = 0;  // of the hash that counts equal findings: the run's own
 };
 
-// The fingerprint of a finding: independent of ids and of the order of
-// records, it tells apart findings of one rule, record and path by their
-// occurrence in records of the same name (`name_seen_before`) and in the record.
-Fingerprint fingerprint(const Finding& finding, std::uint32_t name_seen_before, std::uint32_t occurrence);
+// The fingerprint of a finding: the hash of its rule, its document's mode,
+// its record's name, its path and its occurrence, the number of findings
+// before it in the document with the same four. So it does not depend on
+// ids, on messages, nor on the order of records or findings that differ in
+// any of the four. Findings of one rule and path in records that share a
+// name are numbered in document order: when the records swap, the set of
+// their fingerprints stays; when one of them gains such a finding, those
+// after it are numbered anew.
+Fingerprint fingerprint(const Finding& finding, std::uint32_t occurrence);
 
 // A fingerprint as reports write it: 16 lowercase hexadecimal digits.
 inline constexpr std::size_t fingerprint_digits = 16;
 std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint);
 
+// What the report keeps of the records of one name, to number their
+// findings across the document: where the keys of the first record's
+// findings lie among those it keeps.
+struct NameFindings {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    bool sorted = false;
+};
+
 class Report {
 public:
     Report(ReportFormat& format, const Fingerprints& baseline, const ReportSetting& setting);
 
-    // The findings of one record, or of none; `name_seen_before` counts the
-    // earlier records of the document with the record's name. Empties `found`.
-    void add(Findings& found, std::uint32_t name_seen_before = 0);
+    // The findings of one record: `name` is the report's state for the
+    // record's name, `first` whether no record of the name came before it
+    // in the document. Empties `found`.
+    void add(Findings& found, NameFindings& name, bool first);
+    // Findings of no one record (of each name once, or of many records),
+    // whose keys no record's findings share.
+    void add(Findings& found);
 
     // Writes the summary; the run fails when an error is left.
     const Summary& finish();
@@ -83,6 +122,15 @@ private:
     const Fingerprints& baseline_;
     ReportSetting setting_;
     Summary summary_;
-    std::map<std::tuple<Rule, std::string_view>, std::uint32_t> occurrences_;
+    void add(Findings& found, NameFindings* name, bool first);
+    std::uint32_t count_in_first(NameFindings& name, Fingerprint key);
+
+    // The hashes of the keys (without the occurrence) of the findings of
+    // the first record of each name, and of the findings being added.
+    std::deque<Fingerprint> keys_;
+    // Of the findings of a record whose name came before, by that hash:
+    // how many the later records of the name have had.
+    std::unordered_map<Fingerprint, std::uint32_t> later_;
+    std::unordered_map<Fingerprint, std::uint32_t> local_;  // of the findings being added, when many
     std::string key_;  // of a fingerprint, kept from finding to finding
 };
