@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string replaced(std::string document, const std::string& from, const std::s
     return document;
 }
 
-class ReaderTest : public ToolTest {
+class ReaderTest : public ScratchTest {
 protected:
     // Reads the document whole, in the mode it says, and gives the error's
     // line, or "" when it was read to its end.
