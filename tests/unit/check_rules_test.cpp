@@ -177,12 +177,9 @@ TEST(CheckRules, CrossRulesFindTheUnmappedPinsOfALargeCell) {
         RecordIndex cells;
         cells.add("C1", 1, static_cast<std::uint32_t>(c.count));
         std::vector<SymbolPin> pins;
-        std::vector<std::string> wanted;
         for (int ordinal = 1; ordinal <= c.count; ++ordinal) {
             if (std::find(c.unmapped.begin(), c.unmapped.end(), ordinal) == c.unmapped.end()) {
                 pins.push_back(symbol_pin(("S" + std::to_string(ordinal)).c_str(), ordinal));
-            } else {
-                wanted.push_back("unmapped-cell-pin top cell pin #" + std::to_string(ordinal));
             }
         }
         Findings found;
@@ -190,6 +187,10 @@ TEST(CheckRules, CrossRulesFindTheUnmappedPinsOfALargeCell) {
         std::vector<std::string> paths;
         for (const Finding& finding : found) {
             paths.push_back(std::string(rule_info(finding.rule).id) + " " + finding.path);
+        }
+        std::vector<std::string> wanted;
+        for (const int ordinal : c.unmapped) {
+            wanted.push_back("unmapped-cell-pin top cell pin #" + std::to_string(ordinal));
         }
         EXPECT_EQ(paths, wanted) << c.count << " pins";
     }

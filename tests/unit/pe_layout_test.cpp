@@ -27,7 +27,8 @@ struct Image : FileBytes {
     std::size_t optional() const { return nt() + 24; }
     std::size_t section_table() const { return optional() + u16(nt() + 20); }
 
-    // The section table moved to follow an optional header of `size` bytes.
+    // The section table moved to follow an optional header of `size` bytes;
+    // none is left where it was.
     void set_optional_size(std::uint32_t size) {
         const std::size_t length = 40 * u16(nt() + 6);
         const std::string sections = bytes.substr(section_table(), length);
@@ -51,12 +52,10 @@ void use_pe32_plus_layout(Image& image) {
     image.bytes.replace(o + 112, 8, entry);
 }
 
-// An optional header of `size` bytes that counts one data directory.
-Change one_directory_in(std::uint32_t size) {
-    return [size](Image& image) {
-        image.put32(image.optional() + 92, 1);
-        image.set_optional_size(size);
-    };
+// An optional header of `size` bytes that still counts 16 data directories:
+// its size tells which of them it holds.
+Change optional_header_of(std::uint32_t size) {
+    return [size](Image& image) { image.set_optional_size(size); };
 }
 
 // A second section of no file bytes, whose file offset is past the end: the
@@ -103,19 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Laid{"as built", [](Image&) {}, "", true, true},
         Laid{"PE32+", use_pe32_plus_layout, "", false, true},
-        Laid{"one data directory", one_directory_in(96 + 8), "", true, true},
+        Laid{"optional header of 104 bytes, room for the export entry alone", optional_header_of(104), "",
+             true, true},
         // The export entry's address is there, its size cut off.
-        Laid{"optional header of 100 bytes, cut inside its one data directory", one_directory_in(100), "",
+        Laid{"optional header of 100 bytes, cut inside the export entry", optional_header_of(100), "", true,
+             false},
+        Laid{"optional header of 96 bytes, with no room for a data directory", optional_header_of(96), "",
              true, false},
-        Laid{"optional header of 96 bytes, with no room for its one data directory", one_directory_in(96),
-             "", true, false},
         Laid{"an empty section with its file offset past the end", add_empty_section_past_the_end, "", true,
              true},
         // The section table follows at once, where the magic would be.
-        Laid{"optional header size 0", [](Image& image) { image.set_optional_size(0); },
-             "optional header too small", false, false},
-        Laid{"optional header size 1", [](Image& image) { image.set_optional_size(1); },
-             "optional header too small", false, false}));
+        Laid{"optional header size 0", optional_header_of(0), "optional header too small", false, false},
+        Laid{"optional header size 1", optional_header_of(1), "optional header too small", false, false}));
 
 constexpr auto most_names = static_cast<std::uint32_t>(most_export_names);
 
