@@ -58,22 +58,25 @@ Change optional_header_of(std::uint32_t size) {
     return [size](Image& image) { image.set_optional_size(size); };
 }
 
-// A second section of no file bytes, whose file offset is past the end: the
-// loader reads nothing there, so neither must the reader.
-void add_empty_section_past_the_end(Image& image) {
-    const std::size_t entry = image.optional() + 96;
-    const std::uint32_t moved = 0x1c0;  // the headers' last bytes, zero
-    image.bytes.replace(moved, 40, image.bytes.substr(image.u32(entry), 40));
-    image.bytes.replace(image.u32(entry), 40, 40, '\0');
-    image.put32(entry, moved);
-    const std::size_t second = image.section_table() + 40;
-    ASSERT_LE(second + 40, image.u32(entry));
-    image.put16(image.nt() + 6, 2);
-    image.bytes.replace(second, 6, ".empty");
-    image.put32(second + 8, 0x1000);       // virtual size
-    image.put32(second + 12, 0x10000);     // address, after the first section
-    image.put32(second + 16, 0);           // file bytes
-    image.put32(second + 20, 0xfffffff0);  // file offset
+// A second section of `file_bytes` bytes in the file, at a file offset past
+// the end: of none there, the loader reads nothing, and neither must the
+// reader.
+Change add_section_past_the_end(std::uint32_t file_bytes) {
+    return [file_bytes](Image& image) {
+        const std::size_t entry = image.optional() + 96;
+        const std::uint32_t moved = 0x1c0;  // the headers' last bytes, zero
+        image.bytes.replace(moved, 40, image.bytes.substr(image.u32(entry), 40));
+        image.bytes.replace(image.u32(entry), 40, 40, '\0');
+        image.put32(entry, moved);
+        const std::size_t second = image.section_table() + 40;
+        ASSERT_LE(second + 40, moved);
+        image.put16(image.nt() + 6, 2);
+        image.bytes.replace(second, 6, ".extra");
+        image.put32(second + 8, 0x1000);       // virtual size
+        image.put32(second + 12, 0x10000);     // address, after the first section
+        image.put32(second + 16, file_bytes);  // size in the file
+        image.put32(second + 20, 0xfffffff0);  // file offset
+    };
 }
 
 struct Laid {
@@ -109,8 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
              false},
         Laid{"optional header of 96 bytes, with no room for a data directory", optional_header_of(96), "",
              true, false},
-        Laid{"an empty section with its file offset past the end", add_empty_section_past_the_end, "", true,
+        Laid{"a section of no file bytes at a file offset past the end", add_section_past_the_end(0), "", true,
              true},
+        Laid{"a section of 1 file byte at a file offset past the end", add_section_past_the_end(1),
+             "section data outside the file", false, false},
         // The section table follows at once, where the magic would be.
         Laid{"optional header size 0", optional_header_of(0), "optional header too small", false, false},
         Laid{"optional header size 1", optional_header_of(1), "optional header too small", false, false}));
