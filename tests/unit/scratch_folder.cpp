@@ -4,12 +4,12 @@
 #include <random>
 
 void ScratchTest::SetUp() {
-    // A fresh name: tests of other processes, and other trees, write beside it.
+    // A name of 64 random bits: tests of other processes, and other trees,
+    // write beside it.
     std::random_device random;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    do {
-        folder_ = temp / ("complib-test-" + std::to_string(random()) + std::to_string(random()));
-    } while (!std::filesystem::create_directory(folder_));
+    folder_ = std::filesystem::temp_directory_path() /
+              ("complib-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+    ASSERT_TRUE(std::filesystem::create_directory(folder_)) << folder_.string() << " is there already";
 }
 
 void ScratchTest::TearDown() {
