@@ -71,8 +71,6 @@ Change add_section_past_the_end(std::uint32_t file_bytes) {
         const std::size_t second = image.section_table() + 40;
         ASSERT_LE(second + 40, moved);
         image.put16(image.nt() + 6, 2);
-        image.bytes.replace(second, 6, ".extra");
-        image.put32(second + 8, 0x1000);       // virtual size
         image.put32(second + 12, 0x10000);     // address, after the first section
         image.put32(second + 16, file_bytes);  // size in the file
         image.put32(second + 20, 0xfffffff0);  // file offset
