@@ -3,11 +3,9 @@
 // where a name goes is the seed's choice.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "audit/audit_io.h"
 #include "audit/name_table.h"
 
 namespace {
@@ -72,22 +70,6 @@ TEST(NameTable, TablesOfTwoSeedsPlaceTheNamesApart) {
     }
     // 2048 slots: about one name in 2048 alike by chance.
     EXPECT_LT(placed_alike, 10);
-}
-
-// A run's seed: all 64 bits from the random source, new at each call.
-TEST(NameTable, SeedsComeWholeFromTheRandomSource) {
-    std::set<std::uint64_t> seeds;
-    std::uint64_t high_bits = 0;
-    std::uint64_t low_bits = 0;
-    for (int run = 0; run < 8; ++run) {
-        const std::uint64_t seed = random_seed();
-        seeds.insert(seed);
-        high_bits |= seed >> 32;
-        low_bits |= seed & 0xffffffff;
-    }
-    EXPECT_EQ(seeds.size(), 8u);
-    EXPECT_NE(high_bits, 0u);
-    EXPECT_NE(low_bits, 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // cannot decide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,28 +166,34 @@ TEST(CheckRules, CrossRulesHoldOrdinalsAgainstTheTopCellsPins) {
               }));
 }
 
-// A top cell of more pins than the part's check marks in itself.
+// A top cell of more pins than the part's check marks in itself, a count
+// that is no multiple of the 32 pins of a word, its last pin mapped or not.
 TEST(CheckRules, CrossRulesFindTheUnmappedPinsOfALargeCell) {
-    RecordIndex cells(0);
-    cells.add("C1", 1, 300);
-    std::vector<SymbolPin> pins;
-    for (int ordinal = 1; ordinal <= 300; ++ordinal) {
-        if (ordinal != 1 && ordinal != 256 && ordinal != 257 && ordinal != 300) {
-            pins.push_back(symbol_pin(("S" + std::to_string(ordinal)).c_str(), ordinal));
+    const struct {
+        int count;
+        std::vector<int> unmapped;
+    } cases[] = {{257, {1, 256}}, {270, {1, 256, 257}}, {300, {1, 256, 257, 300}}};
+    for (const auto& c : cases) {
+        RecordIndex cells(0);
+        cells.add("C1", 1, static_cast<std::uint32_t>(c.count));
+        std::vector<SymbolPin> pins;
+        for (int ordinal = 1; ordinal <= c.count; ++ordinal) {
+            if (std::find(c.unmapped.begin(), c.unmapped.end(), ordinal) == c.unmapped.end()) {
+                pins.push_back(symbol_pin(("S" + std::to_string(ordinal)).c_str(), ordinal));
+            }
         }
+        Findings found;
+        check_part_against_cells(part("P1", "C1", {pins}), cells, found);
+        std::vector<std::string> paths;
+        for (const Finding& finding : found) {
+            paths.push_back(std::string(rule_info(finding.rule).id) + " " + finding.path);
+        }
+        std::vector<std::string> wanted;
+        for (const int ordinal : c.unmapped) {
+            wanted.push_back("unmapped-cell-pin top cell pin #" + std::to_string(ordinal));
+        }
+        EXPECT_EQ(paths, wanted) << c.count << " pins";
     }
-    Findings found;
-    check_part_against_cells(part("P1", "C1", {pins}), cells, found);
-    std::vector<std::string> paths;
-    for (const Finding& finding : found) {
-        paths.push_back(std::string(rule_info(finding.rule).id) + " " + finding.path);
-    }
-    EXPECT_EQ(paths, (std::vector<std::string>{
-                         "unmapped-cell-pin top cell pin #1",
-                         "unmapped-cell-pin top cell pin #256",
-                         "unmapped-cell-pin top cell pin #257",
-                         "unmapped-cell-pin top cell pin #300",
-                     }));
 }
 
 TEST(CheckRules, AnOrdinalNotKnownLeavesTheCellsPinsUndecided) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string replaced(std::string document, const std::string& from, const std::s
     return document;
 }
 
-class ReaderTest : public ToolTest {
+class ReaderTest : public ScratchTest {
 protected:
     // Reads the document whole, in the mode it says, and gives the error's
     // line, or "" when it was read to its end.
@@ -251,7 +251,9 @@ TEST_F(ReaderTest, ARecordsPlaceHoldsWhereverAChunkEnds) {
 // cut falls in the character.
 TEST_F(ReaderTest, ACharacterCutByAChunksEndIsReadWhole) {
     const std::string marker = "Chip \\u00e9 x";
-    const std::string character[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    // Of each length, and the first and last leads of 3 and 4 bytes.
+    const std::string character[] = {"\xC3\xA9",     "\xE2\x82\xAC",     "\xF0\x9F\x98\x80",
+                                     "\xE0\xA0\x80", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF"};
     for (const std::string& cut : character) {
         for (std::size_t inside = 1; inside < cut.size(); ++inside) {
             const std::size_t before = 65536 - inside - at(cell_document, marker);
@@ -333,6 +335,13 @@ TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
         {no_value, refused("member \"value\" missing", at(no_value, "{\"hr\":0}") + 7)},
         {replaced(d, "\"count\":2}", "\"count\":2,\"extra\":1}"),
          refused("unexpected member \"extra\"", at(d, "\"count\":2}") + 16)},
+        // A repeated last key, of a record, of a getter and of the document.
+        {replaced(d, "\"pins\":[]}", "\"pins\":[],\"pins\":[]}"),
+         refused("unexpected member \"pins\"", at(d, "\"pins\":[]}") + 15)},
+        {replaced(d, "{\"hr\":0,\"value\":\"1\"}", "{\"hr\":0,\"value\":\"1\",\"value\":\"1\"}"),
+         refused("unexpected member \"value\"", at(d, "{\"hr\":0,\"value\":\"1\"}") + 26)},
+        {replaced(d, "\"count\":2}", "\"count\":2,\"count\":2}"),
+         refused("unexpected member \"count\"", at(d, "\"count\":2}") + 16)},
         {replaced(d, "\"rotation_raw\":90", "\"rotation_raw\":\"90\""),
          refused("member \"rotation_raw\" of the wrong type", at(d, "\"rotation_raw\":90") + 18)},
         {replaced(d, "\"location_hr\":0", "\"location_hr\":true"),

@@ -1,5 +1,5 @@
-// The PE reader on the stand-in libraries built in this tree, on hostile
-// files made from their bytes, and on export tables of many names.
+// The PE reader on the stand-in libraries built in this tree, and on
+// hostile files made from their bytes.
 #include "pe/pe_image.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +12,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "many_names_image.h"
+#include "pe_reading.h"
 
 namespace {
-
-struct Reading {
-    bool ok = false;
-    PeImage image;
-    std::string problem;
-    std::vector<std::string> found;  // the wanted names the table has, in the order wanted
-};
-
-Reading read(const std::string& bytes, const std::vector<std::string>& wanted) {
-    Reading reading;
-    reading.ok = read_pe_image(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                               wanted, reading.image, reading.problem);
-    for (std::size_t i = 0; i < wanted.size() && i < reading.image.exported.size(); ++i) {
-        if (reading.image.exported[i]) {
-            reading.found.push_back(wanted[i]);
-        }
-    }
-    EXPECT_EQ(reading.image.exported.size(), wanted.size());
-    return reading;
-}
 
 std::vector<std::string> listed_exports(const std::string& library) {
     std::ifstream file(build_dir() + "\\tests\\unit\\" + library + "-exports.txt");
@@ -51,8 +31,6 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-const char not_exported[] = "?NotExported@CellDB@@UAGJXZ";
 
 struct Variant {
     const char* variant;
@@ -116,22 +94,8 @@ TEST(PeImageKind, ToolExecutableIsReadButIsNoLibrary) {
 
 // The full CellDB40 stand-in's bytes, to change into other files. Offsets are
 // the file's, found through its headers' fixed layout.
-struct Standin {
-    std::string bytes = read_binary_file(standin_dir() + "\\CellDB40.dll");
-
-    std::uint32_t u16(std::size_t at) const {
-        const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-        return byte(at) | byte(at + 1) << 8;
-    }
-    std::uint32_t u32(std::size_t at) const { return u16(at) | u16(at + 2) << 16; }
-    void put16(std::size_t at, std::uint32_t value) {
-        bytes[at] = static_cast<char>(value);
-        bytes[at + 1] = static_cast<char>(value >> 8);
-    }
-    void put32(std::size_t at, std::uint32_t value) {
-        put16(at, value & 0xffff);
-        put16(at + 2, value >> 16);
-    }
+struct Standin : FileBytes {
+    Standin() : FileBytes{read_binary_file(standin_dir() + "\\CellDB40.dll")} {}
 
     std::size_t nt() const { return u32(0x3c); }
     std::size_t optional() const { return nt() + 24; }
@@ -424,36 +388,5 @@ INSTANTIATE_TEST_SUITE_P(
                 put_unterminated_name_at_file_end, "unterminated export name"},
         Refused{"nine thousand names sharing one long string", share_one_long_name,
                 "export names overlap"}));
-
-constexpr auto most_names = static_cast<std::uint32_t>(most_export_names);
-
-struct ManyNames {
-    const char* what;
-    std::uint32_t count;
-    const char* problem;  // empty: read, every name "MZ"
-};
-
-class ManyNamesTable : public ::testing::TestWithParam<ManyNames> {};
-
-// However many names a table has, the reader holds no more than the names it
-// is asked for; a table of more names than ordinals can address is refused.
-TEST_P(ManyNamesTable, IsReadUpToTheMostNames) {
-    const ManyNamesImage image = many_names_image(GetParam().count);
-    std::string bytes = image.head;
-    bytes.resize(static_cast<std::size_t>(image.size), '\0');
-    const Reading reading = read(bytes, {not_exported, "MZ"});
-    EXPECT_EQ(reading.problem, GetParam().problem) << GetParam().what;
-    EXPECT_EQ(reading.ok, GetParam().problem[0] == '\0') << GetParam().what;
-    EXPECT_EQ(reading.found, reading.ok ? std::vector<std::string>{"MZ"} : std::vector<std::string>{})
-        << GetParam().what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Counts, ManyNamesTable,
-    ::testing::Values(
-        ManyNames{"the most names", most_names, ""},
-        ManyNames{"one name more", most_names + 1, "more than 65536 export names"},
-        // 252 MiB, all in bounds: a reader that kept every name ran out of memory.
-        ManyNames{"66 million names", 66000000, "more than 65536 export names"}));
 
 }  // namespace
