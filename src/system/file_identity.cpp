@@ -1,0 +1,57 @@
+#include "system/file_identity.h"
+
+#include <vector>
+
+bool operator==(const FileIdentity& first, const FileIdentity& second) {
+    return first.volume_serial == second.volume_serial && first.index_high == second.index_high &&
+           first.index_low == second.index_low;
+}
+
+bool identify_file(HANDLE file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) {
+        return false;
+    }
+    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+bool identify_path(const std::wstring& path, FileIdentity& identity) {
+    // No access asked: a file open for writing elsewhere is identified too.
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool identified = identify_file(file, identity);
+    CloseHandle(file);
+    return identified;
+}
+
+std::wstring absolute_path(const std::wstring& path) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            return std::wstring(buffer.data(), length);
+        }
+        // Too small: length is the room needed, terminator included.
+        buffer.resize(length);
+    }
+}
+
+bool same_file(const std::wstring& first, const std::wstring& second) {
+    const std::wstring a = absolute_path(first);
+    const std::wstring b = absolute_path(second);
+    if (!a.empty() && !b.empty() &&
+        CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                             TRUE) == CSTR_EQUAL) {
+        return true;
+    }
+    FileIdentity identity_a, identity_b;
+    return identify_path(a, identity_a) && identify_path(b, identity_b) && identity_a == identity_b;
+}
