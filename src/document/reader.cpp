@@ -93,8 +93,9 @@ const char* const cut_short_consequence = "the dump did not complete";
 class Parse {
 public:
     Parse(std::FILE* file, std::string name, std::optional<DocumentMode> record_alone,
-          std::uint64_t start, RecordDigests digests = RecordDigests::skipped)
+          std::uint64_t start, RecordDigests digests = RecordDigests::skipped, ReadCopy* copy = nullptr)
         : file_(file),
+          copy_(copy),
           name_(std::move(name)),
           chunk_(record_alone ? record_chunk_size : chunk_size),
           chunk_offset_(start),
@@ -151,6 +152,9 @@ private:
         const std::size_t got = std::fread(chunk_.data() + kept, 1, chunk_.size() - kept, file_);
         if (got == 0 && std::ferror(file_)) {
             fail(chunk_offset_ + kept, "read failed");
+        }
+        if (copy_ != nullptr && got != 0) {
+            copy_->take(chunk_.data() + kept, got);
         }
         end_ = kept + got;
         return got != 0;
@@ -211,6 +215,7 @@ private:
     const std::string& shape_reason() const { return parser_->handler().reason(); }
 
     std::FILE* file_;
+    ReadCopy* copy_;
     std::string name_;
     std::vector<char> chunk_;
     std::uint64_t chunk_offset_;  // of chunk_[0] in the file
@@ -238,8 +243,8 @@ Record read_record_at(std::FILE* file, const std::string& name, std::uint64_t of
 }  // namespace
 
 struct DocumentReader::State {
-    State(std::FILE* file, std::string name, RecordDigests digests)
-        : parse(file, std::move(name), std::nullopt, position_of(file), digests) {}
+    State(std::FILE* file, std::string name, RecordDigests digests, ReadCopy* copy)
+        : parse(file, std::move(name), std::nullopt, position_of(file), digests, copy) {}
 
     // Reads on until a record is ready to be taken: false after the last.
     // With a mode, the records must be of that mode, and are built.
@@ -257,8 +262,8 @@ struct DocumentReader::State {
     std::optional<bool> built;
 };
 
-DocumentReader::DocumentReader(std::FILE* file, std::string name, RecordDigests digests)
-    : state_(std::make_unique<State>(file, std::move(name), digests)) {}
+DocumentReader::DocumentReader(std::FILE* file, std::string name, RecordDigests digests, ReadCopy* copy)
+    : state_(std::make_unique<State>(file, std::move(name), digests, copy)) {}
 
 DocumentReader::~DocumentReader() = default;
 

@@ -23,6 +23,7 @@
 // Whitespace between tokens is JSON's and is accepted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -31,12 +32,25 @@
 #include "document/document.h"
 #include "document/record_hash.h"
 
+// Takes each byte a reader reads from its file, in order, as it is read: a
+// stream that cannot be read again is kept so, to read records of it again
+// at their offsets. take() may raise, which ends the reading.
+class ReadCopy {
+public:
+    virtual void take(const char* bytes, std::size_t size) = 0;
+
+protected:
+    ~ReadCopy() = default;
+};
+
 class DocumentReader {
 public:
     // Reads `file` (opened for binary reading by the caller, left open)
     // from where it stands; `name` is the file's name in messages. With
-    // digests taken, each record's bytes are hashed as they are read.
-    DocumentReader(std::FILE* file, std::string name, RecordDigests digests = RecordDigests::skipped);
+    // digests taken, each record's bytes are hashed as they are read; with
+    // a copy, every byte read goes to it too.
+    DocumentReader(std::FILE* file, std::string name, RecordDigests digests = RecordDigests::skipped,
+                   ReadCopy* copy = nullptr);
     ~DocumentReader();
     DocumentReader(const DocumentReader&) = delete;
     DocumentReader& operator=(const DocumentReader&) = delete;
