@@ -92,22 +92,29 @@ std::FILE* stream_of(HANDLE handle, const char* mode) {
     return stream;
 }
 
-// Whether CreateFileW's `error` for a new file at `path` means that the name
-// is taken: by a file or a folder, or by a file being deleted. Access denied
-// for a name that nothing has is the folder's refusal.
-bool name_taken(DWORD error, const std::wstring& path) {
+// What CreateFileW's `error` for a new file at `path` tells of the name:
+// that something has it, that the folder refused it though nothing has it,
+// or neither.
+enum class NameUse { taken, refused, unknown };
+
+NameUse name_use(DWORD error, const std::wstring& path) {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-        return true;
+        return NameUse::taken;
     }
     if (error != ERROR_ACCESS_DENIED) {
-        return false;
+        return NameUse::refused;
     }
+    // Denied: a folder has the name, or a file being deleted, or the folder
+    // refuses every new file.
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return true;
+        return NameUse::taken;
     }
-    const DWORD why = GetLastError();
-    return why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND;
+    return GetLastError() == ERROR_ACCESS_DENIED ? NameUse::unknown : NameUse::refused;
 }
+
+// Names in a row denied with nothing to show that a file has them (a file
+// being deleted shows nothing) before the folder is taken to deny them all.
+constexpr int unexplained_denials = 64;
 
 // Creates the first new file that `name_of` names for n = first, first + 1,
 // ... (n is left at it); null when a file cannot be made there. Never opens
@@ -116,14 +123,16 @@ bool name_taken(DWORD error, const std::wstring& path) {
 template <typename NameOf>
 HANDLE create_new_file(NameOf name_of, unsigned long& n, DWORD access, DWORD share, DWORD flags,
                        std::wstring& created) {
-    for (;; ++n) {
+    for (int denied = 0;; ++n) {
         const std::wstring path = name_of(n);
         const HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
             return file;
         }
-        if (!name_taken(GetLastError(), path)) {
+        const NameUse use = name_use(GetLastError(), path);
+        denied = use == NameUse::unknown ? denied + 1 : 0;
+        if (use == NameUse::refused || denied == unexplained_denials) {
             return nullptr;
         }
     }

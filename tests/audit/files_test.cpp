@@ -253,6 +253,8 @@ TEST_F(FilesTest, LeftoverTemporariesNeverBlockARun) {
         leftovers.push_back("report.txt.complib-audit-" + std::to_string(n) + ".tmp");
         write_file(leftovers.back(), "a killed run's report " + std::to_string(n));
     }
+    leftovers.push_back("report.txt.complib-audit-20.tmp");
+    std::filesystem::create_directory(folder_ + "\\" + leftovers.back());
     for (const std::string command : {"diff", "check"}) {
         SCOPED_TRACE(command);
         const ToolRun run = command == "diff" ? audit_here({"diff", "--output", "report.txt", "old.json", "new.json"})
