@@ -52,18 +52,12 @@ bool to_utf8(const std::wstring& text, std::string& utf8, bool lenient = false) 
 // folder), with its final backslash; empty when the system gives none
 // (one longer than 260 characters).
 std::wstring temp_folder() {
-    std::vector<wchar_t> folder(MAX_PATH + 1);
-    for (;;) {
-        const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-        if (length == 0) {
-            return std::wstring();
-        }
-        if (length < folder.size()) {
-            return std::wstring(folder.data(), length);
-        }
-        // Too small: length is the room needed, terminator included.
-        folder.resize(length);
-    }
+    // The room needed, terminator included.
+    const DWORD size = GetTempPathW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = size == 0 ? 0 : GetTempPathW(size, &folder[0]);
+    folder.resize(length < size ? length : 0);
+    return folder;
 }
 
 // Marks the file open as `handle` (opened with DELETE access, and not with

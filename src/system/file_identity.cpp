@@ -1,7 +1,5 @@
 #include "system/file_identity.h"
 
-#include <vector>
-
 bool operator==(const FileIdentity& first, const FileIdentity& second) {
     return first.volume_serial == second.volume_serial && first.index_high == second.index_high &&
            first.index_low == second.index_low;
@@ -29,19 +27,15 @@ bool identify_path(const std::wstring& path, FileIdentity& identity) {
 }
 
 std::wstring absolute_path(const std::wstring& path) {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (length == 0) {
-            return path;
-        }
-        if (length < buffer.size()) {
-            return std::wstring(buffer.data(), length);
-        }
-        // Too small: length is the room needed, terminator included.
-        buffer.resize(length);
+    // The room needed, terminator included.
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = size == 0 ? 0 : GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size) {
+        return path;
     }
+    full.resize(length);
+    return full;
 }
 
 bool same_file(const std::wstring& first, const std::wstring& second) {

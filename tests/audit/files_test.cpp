@@ -112,6 +112,7 @@ TEST_F(FilesTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
         {{"diff", "--format", "json", "--output", "New.Json", "old.json", "new.json"}, "New.Json", "new.json"},
         {{"diff", "--output", "link.json", "old.json", "new.json"}, "link.json", "old.json"},
         {{"diff", "--output", "new.json", "-", "new.json"}, "new.json", "new.json"},
+        {{"diff", "--output", "MISSING.json", "missing.json", "new.json"}, "MISSING.json", "missing.json"},
         {{"check", "--output", "cells.json", "cells.json", "parts.json"}, "cells.json", "cells.json"},
         {{"check", "--output", "temp\\..\\PARTS.json", "cells.json", "parts.json"}, "temp\\..\\PARTS.json",
          "parts.json"},
@@ -273,6 +274,21 @@ TEST_F(FilesTest, LeftoverTemporariesNeverBlockARun) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(folder_), expected);
+}
+
+// A report that cannot be put in place (FILE is a folder) takes its
+// temporary with it.
+TEST_F(FilesTest, AReportThatCannotBePutInPlaceLeavesNoTemporary) {
+    std::filesystem::create_directory(folder_ + "\\report");
+    const std::vector<std::string> files = names_in(folder_);
+    for (const std::string command : {"diff", "check"}) {
+        SCOPED_TRACE(command);
+        const ToolRun run = command == "diff" ? audit_here({"diff", "--output", "report", "old.json", "new.json"})
+                                              : audit_here({"check", "--output", "report", "old.json"});
+        EXPECT_EQ(run.err, error_line("write failed: report"));
+        EXPECT_EQ(run.status, 74u);
+        EXPECT_EQ(names_in(folder_), files);
+    }
 }
 
 // Starts complib-audit with standard input a pipe that stays open and
