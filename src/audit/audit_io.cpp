@@ -225,7 +225,10 @@ std::string temporary_failed_message() {
     }
     std::string name;
     to_utf8(folder, name, true);
-    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // Without its final backslash (but for a drive's root), a file there exists.
+    const bool root = folder.size() >= 2 && folder[folder.size() - 2] == L':';
+    const std::wstring bare = root ? folder : folder.substr(0, folder.size() - 1);
+    if (GetFileAttributesW(bare.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return "the TEMP folder " + name + " does not exist: set TMP and TEMP to a folder that does";

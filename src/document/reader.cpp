@@ -153,7 +153,7 @@ private:
         if (got == 0 && std::ferror(file_)) {
             fail(chunk_offset_ + kept, "read failed");
         }
-        if (copy_ != nullptr && got != 0) {
+        if (copy_ != nullptr) {
             copy_->take(chunk_.data() + kept, got);
         }
         end_ = kept + got;

@@ -26,7 +26,5 @@ std::string full_path(const std::string& path) {
 }
 
 bool same_file(const std::string& first, const std::string& second) {
-    const std::wstring a = wide(full_path(first));
-    const std::wstring b = wide(full_path(second));
-    return !a.empty() && !b.empty() && same_file(a, b);
+    return same_file(wide(full_path(first)), wide(full_path(second)));
 }

@@ -41,9 +41,8 @@ std::wstring absolute_path(const std::wstring& path) {
 bool same_file(const std::wstring& first, const std::wstring& second) {
     const std::wstring a = absolute_path(first);
     const std::wstring b = absolute_path(second);
-    if (!a.empty() && !b.empty() &&
-        CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                             TRUE) == CSTR_EQUAL) {
+    if (CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+        CSTR_EQUAL) {
         return true;
     }
     FileIdentity identity_a, identity_b;

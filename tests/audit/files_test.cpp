@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -86,6 +87,10 @@ protected:
     ToolRun audit_here(const std::vector<std::string>& arguments) {
         return run_program(audit_path(), arguments, folder_, temp_at(temp));
     }
+
+    // Every run that needs a scratch file in TEMP, with TEMP at `folder`,
+    // ends with 74 and the line `blamed`.
+    void blamed_for_every_temporary(const std::string& folder, const std::string& blamed);
 
     std::string old_path;
     std::string new_path;
@@ -378,21 +383,35 @@ TEST_F(FilesTest, ARunKilledWhileItWritesLeavesNoTemporary) {
 // Every part that needs a temporary file in TEMP says that it is TEMP that
 // is missing, and where it was looked for.
 TEST_F(FilesTest, AMissingTempFolderIsBlamedByName) {
-    const std::string missing = folder_ + "\\no temp";
-    const std::string blamed =
-        error_line("the TEMP folder " + missing + "\\ does not exist: set TMP and TEMP to a folder that does");
+    for (const std::string& missing : {folder_ + "\\no temp", folder_ + "\\no folder\\no temp"}) {
+        SCOPED_TRACE(missing);
+        const std::string blamed =
+            error_line("the TEMP folder " + missing + "\\ does not exist: set TMP and TEMP to a folder that does");
+        blamed_for_every_temporary(missing, blamed);
+    }
+    // A file where the folder should be.
+    const std::string file = write_file("temp.txt", "");
+    blamed_for_every_temporary(file, error_line("write failed: a temporary file in the TEMP folder " + file + "\\"));
+}
+
+void FilesTest::blamed_for_every_temporary(const std::string& missing, const std::string& blamed) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
-        std::string stdin_source;
+        bool piped;
     } cases[] = {
-        {"standard input as OLD", {"diff", "-", "new.json"}, old_path},
-        {"the diff's changes", {"diff", "old.json", "new.json"}, ""},
-        {"the check's report", {"check", "old.json"}, ""},
+        {"a pipe as OLD", {"diff", "-", "new.json"}, true},
+        {"the diff's changes", {"diff", "old.json", "new.json"}, false},
+        {"the check's report", {"check", "old.json"}, false},
     };
+    const std::string pipe = "\\\\.\\pipe\\complib-audit-old-" + std::to_string(GetCurrentProcessId());
     for (const auto& needing : cases) {
         SCOPED_TRACE(needing.name);
-        stdin_source = needing.stdin_source;
+        std::optional<EndlessPipe> empty;
+        if (needing.piped) {
+            empty.emplace(pipe, "", ' ', 0);
+        }
+        stdin_source = needing.piped ? pipe : "";
         const ToolRun run = run_program(audit_path(), needing.arguments, folder_, temp_at(missing));
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, blamed);
