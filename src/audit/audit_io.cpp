@@ -55,7 +55,7 @@ std::wstring temp_folder() {
     // The room needed, terminator included.
     const DWORD size = GetTempPathW(0, nullptr);
     std::wstring folder(size, L'\0');
-    const DWORD length = size == 0 ? 0 : GetTempPathW(size, &folder[0]);
+    const DWORD length = GetTempPathW(size, &folder[0]);
     folder.resize(length < size ? length : 0);
     return folder;
 }
@@ -86,29 +86,21 @@ std::FILE* stream_of(HANDLE handle, const char* mode) {
     return stream;
 }
 
-// What CreateFileW's `error` for a new file at `path` tells of the name:
-// that something has it, that the folder refused it though nothing has it,
-// or neither.
-enum class NameUse { taken, refused, unknown };
-
-NameUse name_use(DWORD error, const std::wstring& path) {
+// Whether CreateFileW's `error` for a new file at `path` means that the name
+// is taken. Access denied is a folder's name, or a file's being deleted,
+// which a listing shows; else it is the folder's refusal.
+bool name_taken(DWORD error, const std::wstring& path) {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-        return NameUse::taken;
+        return true;
     }
-    if (error != ERROR_ACCESS_DENIED) {
-        return NameUse::refused;
+    WIN32_FIND_DATAW found;
+    const HANDLE listed = error == ERROR_ACCESS_DENIED ? FindFirstFileW(path.c_str(), &found) : INVALID_HANDLE_VALUE;
+    if (listed == INVALID_HANDLE_VALUE) {
+        return false;
     }
-    // Denied: a folder has the name, or a file being deleted, or the folder
-    // refuses every new file.
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return NameUse::taken;
-    }
-    return GetLastError() == ERROR_ACCESS_DENIED ? NameUse::unknown : NameUse::refused;
+    FindClose(listed);
+    return true;
 }
-
-// Names in a row denied with nothing to show that a file has them (a file
-// being deleted shows nothing) before the folder is taken to deny them all.
-constexpr int unexplained_denials = 64;
 
 // Creates the first new file that `name_of` names for n = first, first + 1,
 // ... (n is left at it); null when a file cannot be made there. Never opens
@@ -117,16 +109,14 @@ constexpr int unexplained_denials = 64;
 template <typename NameOf>
 HANDLE create_new_file(NameOf name_of, unsigned long& n, DWORD access, DWORD share, DWORD flags,
                        std::wstring& created) {
-    for (int denied = 0;; ++n) {
+    for (;; ++n) {
         const std::wstring path = name_of(n);
         const HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
             return file;
         }
-        const NameUse use = name_use(GetLastError(), path);
-        denied = use == NameUse::unknown ? denied + 1 : 0;
-        if (use == NameUse::refused || denied == unexplained_denials) {
+        if (!name_taken(GetLastError(), path)) {
             return nullptr;
         }
     }
@@ -225,9 +215,9 @@ std::string temporary_failed_message() {
     }
     std::string name;
     to_utf8(folder, name, true);
-    // Without its final backslash (but for a drive's root), a file there exists.
-    const bool root = folder.size() >= 2 && folder[folder.size() - 2] == L':';
-    const std::wstring bare = root ? folder : folder.substr(0, folder.size() - 1);
+    // Without its final backslash (but for a drive's root, "C:\"), a file
+    // there exists.
+    const std::wstring bare = folder.size() > 3 ? folder.substr(0, folder.size() - 1) : folder;
     if (GetFileAttributesW(bare.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
