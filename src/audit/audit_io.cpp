@@ -383,11 +383,10 @@ bool ReportOutput::commit() {
         return place_->fail(place_->spool != nullptr);
     }
     if (place_->spool) {
-        if (std::fseek(stream, 0, SEEK_SET) != 0) {
-            return place_->fail(true);
-        }
-        if (!copy_stream(stream, stdout) || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            return place_->fail(!std::ferror(stdout) && std::ferror(stream));
+        // Failed where standard output did not: the scratch file did.
+        if (std::fseek(stream, 0, SEEK_SET) != 0 || !copy_stream(stream, stdout) || std::fflush(stdout) != 0 ||
+            std::ferror(stdout)) {
+            return place_->fail(!std::ferror(stdout));
         }
     } else if ((place_->removed_if_the_run_dies && !remove_when_closed(place_->handle, false)) ||
                !replace_file(place_->temporary, place_->target)) {
