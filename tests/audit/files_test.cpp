@@ -392,6 +392,10 @@ TEST_F(FilesTest, AMissingTempFolderIsBlamedByName) {
     // A file where the folder should be.
     const std::string file = write_file("temp.txt", "");
     blamed_for_every_temporary(file, error_line("write failed: a temporary file in the TEMP folder " + file + "\\"));
+    // A folder longer than the system gives TEMP.
+    blamed_for_every_temporary(
+        folder_ + "\\" + std::string(240, 't'),
+        error_line("the system gives no TEMP folder: set TMP and TEMP to a folder of at most 260 characters"));
 }
 
 void FilesTest::blamed_for_every_temporary(const std::string& missing, const std::string& blamed) {
