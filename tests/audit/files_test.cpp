@@ -331,6 +331,7 @@ public:
     WaitingRun& operator=(const WaitingRun&) = delete;
 
     bool started() const { return started_; }
+    DWORD id() const { return process_.dwProcessId; }
 
     void kill() {
         if (started_) {
@@ -360,8 +361,10 @@ bool one_more_name(const std::string& folder, std::size_t before) {
 }
 
 // A run killed while it writes its report leaves nothing: the system
-// deletes the temporary beside --output, and the scratch file in TEMP.
+// deletes the temporary beside --output (the first name no file has), and
+// the scratch file in TEMP (named by the process).
 TEST_F(FilesTest, ARunKilledWhileItWritesLeavesNoTemporary) {
+    write_file("report.txt.complib-audit-0.tmp", "another program's file");
     for (const bool to_file : {true, false}) {
         SCOPED_TRACE(to_file ? "--output" : "standard output");
         const std::string watched = to_file ? folder_ : temp;
@@ -373,6 +376,10 @@ TEST_F(FilesTest, ARunKilledWhileItWritesLeavesNoTemporary) {
                            folder_, temp);
             ASSERT_TRUE(run.started());
             ASSERT_TRUE(one_more_name(watched, before));
+            const std::vector<std::string> names = names_in(watched);
+            const std::string made = to_file ? "report.txt.complib-audit-1.tmp"
+                                             : "complib-audit-" + std::to_string(run.id()) + "-0.tmp";
+            EXPECT_NE(std::find(names.begin(), names.end(), made), names.end()) << made;
             run.kill();
         }
         EXPECT_EQ(names_in(folder_), files);
