@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "system/command_line.h"
+#include "system/file_identity.h"
 
 namespace {
 
-constexpr int temporary_names = 16;
 constexpr int place_attempts = 20;
 constexpr DWORD place_retry_milliseconds = 25;
 // Consoles of Windows 7 and 8 refuse larger writes.
@@ -33,27 +33,43 @@ std::wstring wide(const std::string& utf8) {
     return text;
 }
 
-bool to_utf8(const std::wstring& text, std::string& utf8) {
+// The text in UTF-8; false when it is not valid UTF-16, unless `lenient`
+// (for a message), which then has U+FFFD for what is not.
+bool to_utf8(const std::wstring& text, std::string& utf8, bool lenient = false) {
     utf8.clear();
     if (text.empty()) {
         return true;
     }
     const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, nullptr, 0,
-                                           nullptr, nullptr);
+    const DWORD flags = lenient ? 0 : WC_ERR_INVALID_CHARS;
+    const int length = WideCharToMultiByte(CP_UTF8, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
     if (length == 0) {
         return false;
     }
     utf8.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, &utf8[0], length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, flags, text.data(), size, &utf8[0], length, nullptr, nullptr);
     return true;
 }
 
-// Marks the file open as `handle` (opened with DELETE access) to be removed
-// when it is closed: that file, whatever name it has by then.
-void remove_when_closed(HANDLE handle) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+// The TEMP folder as the system names it (TMP, else TEMP, else the user's
+// folder), with its final backslash; empty when the system gives none
+// (one longer than 260 characters).
+std::wstring temp_folder() {
+    // The room needed, terminator included.
+    const DWORD size = GetTempPathW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = GetTempPathW(size, &folder[0]);
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+// Marks the file open as `handle` (opened with DELETE access, and not with
+// FILE_FLAG_DELETE_ON_CLOSE, which nothing clears) to be removed, or not,
+// when its last handle is closed, the process's end included: that file,
+// whatever name it has by then.
+bool remove_when_closed(HANDLE handle, bool remove = true) {
+    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
 // A C stream owning `handle`, a file this run just created with DELETE
@@ -73,28 +89,40 @@ std::FILE* stream_of(HANDLE handle, const char* mode) {
     return stream;
 }
 
-// A name that a file, a folder or a file being deleted already has.
-bool name_taken(DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED;
+// Whether CreateFileW's `error` for a new file at `path` means that the name
+// is taken. Access denied is a folder's name, or a file's being deleted,
+// which a listing shows; else it is the folder's refusal.
+bool name_taken(DWORD error, const std::wstring& path) {
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+        return true;
+    }
+    WIN32_FIND_DATAW found;
+    const HANDLE listed = error == ERROR_ACCESS_DENIED ? FindFirstFileW(path.c_str(), &found) : INVALID_HANDLE_VALUE;
+    if (listed == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(listed);
+    return true;
 }
 
-// Creates the first of `count` new files that `name_of` names; null when
-// every name is taken or a file cannot be made there. Never opens a file
-// that exists.
+// Creates the first new file that `name_of` names for n = first, first + 1,
+// ... (n is left at it); null when a file cannot be made there. Never opens
+// a file that exists, and never runs out of names: every name taken is a
+// file of the folder's finite list.
 template <typename NameOf>
-HANDLE create_new_file(NameOf name_of, DWORD access, DWORD share, DWORD flags, std::wstring& created) {
-    for (int n = 0; n < temporary_names; ++n) {
+HANDLE create_new_file(NameOf name_of, unsigned long& n, DWORD access, DWORD share, DWORD flags,
+                       std::wstring& created) {
+    for (;; ++n) {
         const std::wstring path = name_of(n);
         const HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
             return file;
         }
-        if (!name_taken(GetLastError())) {
-            break;
+        if (!name_taken(GetLastError(), path)) {
+            return nullptr;
         }
     }
-    return nullptr;
 }
 
 bool copy_stream(std::FILE* from, std::FILE* to) {
@@ -127,6 +155,21 @@ bool replace_file(const std::wstring& from, const std::wstring& to) {
         }
     }
     return false;
+}
+
+// Whether the stream is a file on a disk, which can be read again at any
+// offset: a pipe or a device given by its name cannot.
+bool on_disk(std::FILE* file) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+// Whether standard input is a file on a disk that has `identity`.
+bool standard_input_is(const FileIdentity& identity) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FileIdentity found;
+    return input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_DISK &&
+           identify_file(input, found) && found == identity;
 }
 
 }  // namespace
@@ -177,6 +220,46 @@ std::uint64_t random_seed() {
     return std::uint64_t{high} << 32 | low;
 }
 
+std::string temporary_failed_message() {
+    const std::wstring folder = temp_folder();
+    if (folder.empty()) {
+        return "the system gives no TEMP folder: set TMP and TEMP to a folder of at most 260 characters";
+    }
+    std::string name;
+    to_utf8(folder, name, true);
+    // Without its final backslash (but for a drive's root, "C:\"), a file
+    // there exists.
+    const std::wstring bare = folder.size() > 3 ? folder.substr(0, folder.size() - 1) : folder;
+    if (GetFileAttributesW(bare.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return "the TEMP folder " + name + " does not exist: set TMP and TEMP to a folder that does";
+        }
+    }
+    return "write failed: a temporary file in the TEMP folder " + name;
+}
+
+TemporaryFailed::TemporaryFailed() : std::runtime_error(temporary_failed_message()) {}
+
+std::string output_refusal(const std::optional<std::string>& output, const std::vector<std::string>& inputs) {
+    if (!output) {
+        return "";
+    }
+    const std::wstring output_path = wide(*output);
+    FileIdentity output_identity;
+    const bool output_exists = identify_path(output_path, output_identity);
+    for (const std::string& input : inputs) {
+        const bool same = input == standard_input_argument
+                              ? output_exists && standard_input_is(output_identity)
+                              : same_file(output_path, wide(input));
+        if (same) {
+            const std::string& name = input == standard_input_argument ? standard_input_name : input;
+            return "--output " + *output + " is an input, " + name + ": name another file for the report";
+        }
+    }
+    return "";
+}
+
 FileStream::~FileStream() {
     if (close_) {
         std::fclose(file_);
@@ -184,19 +267,17 @@ FileStream::~FileStream() {
 }
 
 std::unique_ptr<FileStream> open_scratch_file() {
-    wchar_t folder[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH) {
+    const std::wstring folder = temp_folder();
+    if (folder.empty()) {
         return nullptr;
     }
-    const std::wstring prefix =
-        std::wstring(folder, length) + L"complib-audit-" + std::to_wstring(GetCurrentProcessId()) + L"-";
-    static int made = 0;
+    const std::wstring prefix = folder + L"complib-audit-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    static unsigned long next = 0;
     std::wstring path;
-    const HANDLE handle = create_new_file(
-        [&](int n) { return prefix + std::to_wstring(made * temporary_names + n) + L".tmp"; },
-        GENERIC_READ | GENERIC_WRITE | DELETE, 0, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, path);
-    ++made;
+    const HANDLE handle = create_new_file([&](unsigned long n) { return prefix + std::to_wstring(n) + L".tmp"; },
+                                          next, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, path);
+    ++next;
     if (!handle) {
         return nullptr;
     }
@@ -204,84 +285,82 @@ std::unique_ptr<FileStream> open_scratch_file() {
     return stream ? std::make_unique<FileStream>(stream, true) : nullptr;
 }
 
-namespace {
-
-// Whether the stream is a file on a disk, which can be read again at any
-// offset: a pipe or a device given by its name cannot.
-bool on_disk(std::FILE* file) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+Input open_input(const std::string& argument) {
+    if (argument == standard_input_argument) {
+        return Input{std::make_unique<FileStream>(stdin, false), standard_input_name, on_disk(stdin)};
+    }
+    // Nobody may write it while it is read: the diff reads some of it twice.
+    std::FILE* file = _wfsopen(wide(argument).c_str(), L"rb", _SH_DENYWR);
+    if (!file) {
+        return Input{nullptr, argument};
+    }
+    return Input{std::make_unique<FileStream>(file, true), argument, on_disk(file)};
 }
 
-// A scratch file holding the rest of `from`, read from its start; null when
-// it cannot be made or filled.
-std::unique_ptr<FileStream> copied(std::FILE* from) {
-    std::unique_ptr<FileStream> copy = open_scratch_file();
-    if (!copy || !copy_stream(from, copy->get()) || std::fflush(copy->get()) != 0 ||
-        std::fseek(copy->get(), 0, SEEK_SET) != 0) {
-        copy.reset();
-    }
-    return copy;
+StreamCopy::StreamCopy(std::unique_ptr<FileStream> scratch, const std::string& name, std::uint64_t limit)
+    : scratch_(std::move(scratch)), name_(name), limit_(limit) {}
+
+std::unique_ptr<StreamCopy> StreamCopy::open(const std::string& name, std::uint64_t limit) {
+    std::unique_ptr<FileStream> scratch = open_scratch_file();
+    return scratch ? std::unique_ptr<StreamCopy>(new StreamCopy(std::move(scratch), name, limit)) : nullptr;
 }
 
-}  // namespace
-
-Input open_input(const std::string& argument, InputUse use) {
-    if (argument != standard_input_argument) {
-        // Nobody may write it while it is read: the diff reads some of it twice.
-        std::FILE* file = _wfsopen(wide(argument).c_str(), L"rb", _SH_DENYWR);
-        if (!file) {
-            return Input{nullptr, argument};
-        }
-        auto stream = std::make_unique<FileStream>(file, true);
-        if (on_disk(file)) {
-            return Input{std::move(stream), argument, true};
-        }
-        if (use == InputUse::streamed) {
-            return Input{std::move(stream), argument, false};
-        }
-        return Input{copied(file), argument, true};
+void StreamCopy::take(const char* bytes, std::size_t size) {
+    if (size > limit_ - copied_) {
+        throw DocumentError(name_, limit_, "more than " + std::to_string(limit_) + " bytes",
+                            "a stream is copied to the TEMP folder up to that size; give the document as a file");
     }
-    if (use == InputUse::streamed) {
-        return Input{std::make_unique<FileStream>(stdin, false), standard_input_name, false};
+    if (std::fwrite(bytes, 1, size, file()) != size) {
+        throw TemporaryFailed();
     }
-    return Input{copied(stdin), standard_input_name, true};
+    copied_ += size;
 }
 
 struct ReportOutput::Place {
+    std::optional<std::string> output;
     std::unique_ptr<FileStream> spool;  // standard output's scratch file
     std::FILE* file = nullptr;        // --output: the temporary, owning `handle`
     HANDLE handle = nullptr;
+    bool removed_if_the_run_dies = false;
     std::wstring temporary;
     std::wstring target;
     bool good = true;
+    bool temporary_failed = false;  // the failure is the scratch file's
     bool committed = false;
 
     std::FILE* stream() const { return spool ? spool->get() : file; }
+    bool fail(bool of_temporary) {
+        good = false;
+        temporary_failed = of_temporary;
+        return false;
+    }
 };
 
 ReportOutput::ReportOutput(std::unique_ptr<Place> place) : place_(std::move(place)) {}
 
 std::unique_ptr<ReportOutput> ReportOutput::open(const std::optional<std::string>& output) {
     auto place = std::make_unique<Place>();
+    place->output = output;
     if (!output) {
         place->spool = open_scratch_file();
         if (!place->spool) {
-            return nullptr;
+            place->fail(true);
         }
         return std::unique_ptr<ReportOutput>(new ReportOutput(std::move(place)));
     }
     place->target = wide(*output);
+    unsigned long n = 0;
     // Shared for deletion only, so that the rename can take it while it is open.
     place->handle = create_new_file(
-        [&](int n) { return place->target + L".complib-audit-" + std::to_wstring(n) + L".tmp"; },
+        [&](unsigned long k) { return place->target + L".complib-audit-" + std::to_wstring(k) + L".tmp"; }, n,
         GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, place->temporary);
-    if (!place->handle) {
-        return nullptr;
+    if (place->handle) {
+        // Where the file system cannot, a run that dies leaves its temporary.
+        place->removed_if_the_run_dies = remove_when_closed(place->handle);
+        place->file = stream_of(place->handle, "wb");
     }
-    place->file = stream_of(place->handle, "wb");
     if (!place->file) {
-        return nullptr;
+        place->fail(false);
     }
     return std::unique_ptr<ReportOutput>(new ReportOutput(std::move(place)));
 }
@@ -295,32 +374,40 @@ ReportOutput::~ReportOutput() {
     }
 }
 
+bool ReportOutput::good() const {
+    return place_->good;
+}
+
 bool ReportOutput::write(std::string_view bytes) {
     if (place_->good && !bytes.empty() &&
         std::fwrite(bytes.data(), 1, bytes.size(), place_->stream()) != bytes.size()) {
-        place_->good = false;
+        place_->fail(place_->spool != nullptr);
     }
     return place_->good;
 }
 
 bool ReportOutput::commit() {
     std::FILE* stream = place_->stream();
-    if (!place_->good || std::fflush(stream) != 0 || std::ferror(stream)) {
+    if (!place_->good) {
         return false;
     }
+    if (std::fflush(stream) != 0 || std::ferror(stream)) {
+        return place_->fail(place_->spool != nullptr);
+    }
     if (place_->spool) {
+        // Failed where standard output did not: the scratch file did.
         if (std::fseek(stream, 0, SEEK_SET) != 0 || !copy_stream(stream, stdout) || std::fflush(stdout) != 0 ||
             std::ferror(stdout)) {
-            return false;
+            return place_->fail(!std::ferror(stdout));
         }
-    } else if (!replace_file(place_->temporary, place_->target)) {
-        return false;
+    } else if ((place_->removed_if_the_run_dies && !remove_when_closed(place_->handle, false)) ||
+               !replace_file(place_->temporary, place_->target)) {
+        return place_->fail(false);
     }
     place_->committed = true;
     return true;
 }
 
-bool write_whole_report(const std::optional<std::string>& output, std::string_view report) {
-    const std::unique_ptr<ReportOutput> out = ReportOutput::open(output);
-    return out && out->write(report) && out->commit();
+std::string ReportOutput::failure() const {
+    return place_->temporary_failed ? temporary_failed_message() : write_failed_message(place_->output);
 }

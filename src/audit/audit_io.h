@@ -4,13 +4,17 @@
 // error. Names are UTF-8 throughout; "-" names standard input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "document/reader.h"
 
 // First thing in main, after the DLL search: standard output and standard
 // error in binary mode, so that every line ends in CR LF as written.
@@ -31,6 +35,16 @@ std::string audit_usage_line(const std::string& syntax);
 // that could not be written (status 74); `output` absent is standard output.
 std::string cannot_open_message(const std::string& name);
 std::string write_failed_message(const std::optional<std::string>& output);
+// The line for a scratch file in the TEMP folder that could not be made or
+// written (status 74): it names the folder, and says so when it is missing.
+std::string temporary_failed_message();
+
+// Raised for a scratch file that could not be written; what() is
+// temporary_failed_message().
+class TemporaryFailed : public std::runtime_error {
+public:
+    TemporaryFailed();
+};
 
 // A seed of the run's own for the hashes of tables keyed by the documents'
 // names, so that no document can be made in advance to fill one slot.
@@ -39,6 +53,11 @@ std::uint64_t random_seed();
 inline const std::string standard_input_argument = "-";
 // How messages name standard input.
 inline const std::string standard_input_name = "standard input";
+
+// Why the report may not go to `output`, in one line: it is one of the
+// inputs ("-" is standard input), by name (the absolute paths equal but for
+// case) or by identity (a hard link). Empty when it may, or with no output.
+std::string output_refusal(const std::optional<std::string>& output, const std::vector<std::string>& inputs);
 
 // A file open for binary reading, or for reading and writing, closed once
 // (standard input is never closed).
@@ -55,48 +74,70 @@ private:
     bool close_;
 };
 
-enum class InputUse { streamed, seekable };
-
 // An input as the command line names it, and as messages name it.
 struct Input {
     std::unique_ptr<FileStream> file;
     std::string name;
-    bool seekable = false;  // can be read again at any offset
+    bool seekable = false;  // a file on a disk, which can be read again at any offset
 };
 
 // Opens the input for binary reading; null file when it cannot be opened.
-// Standard input, a pipe or a device to be seeked in is first copied to a
-// scratch file; a file on a disk is read where it is.
-Input open_input(const std::string& argument, InputUse use);
+Input open_input(const std::string& argument);
 
 // A new file in the TEMP folder, open for reading and writing, removed when
 // it is closed, whatever ends the run; null when none can be made.
 std::unique_ptr<FileStream> open_scratch_file();
 
+// The most of a stream that StreamCopy keeps.
+inline constexpr std::uint64_t stream_copy_limit = std::uint64_t{4} << 30;
+
+// What a reader reads of a stream that cannot be read again (standard
+// input, a pipe, a device), copied to a scratch file as it is read, so that
+// the reader stops the copy at the stream's first bad byte.
+class StreamCopy : public ReadCopy {
+public:
+    // Null when the scratch file cannot be made.
+    static std::unique_ptr<StreamCopy> open(const std::string& name, std::uint64_t limit = stream_copy_limit);
+
+    // Raises DocumentError for bytes past the limit, TemporaryFailed when
+    // the scratch file does not take them.
+    void take(const char* bytes, std::size_t size) override;
+    // The copy, to be read at the offsets of the stream.
+    std::FILE* file() const { return scratch_->get(); }
+
+private:
+    StreamCopy(std::unique_ptr<FileStream> scratch, const std::string& name, std::uint64_t limit);
+    std::unique_ptr<FileStream> scratch_;
+    std::string name_;
+    std::uint64_t limit_;
+    std::uint64_t copied_ = 0;
+};
+
 // The report, all or nothing. With an output file, it goes to a temporary
-// created new beside it ("<FILE>.complib-audit-<n>.tmp", the first n from 0
-// to 15 that no file has) and replaces the file only at commit(); to
-// standard output, it goes to a scratch file and is copied out at commit().
-// Dropped before its commit, it removes what it wrote and nothing else: the
-// output file and every other file stay as they were.
+// created new beside it ("<FILE>.complib-audit-<n>.tmp", n the first number
+// from 0 that no file has), which the system deletes if the run ends before
+// commit(), and which replaces the file only at commit(); to standard
+// output, it goes to a scratch file and is copied out at commit(). Dropped
+// before its commit, it removes what it wrote and nothing else: the output
+// file and every other file stay as they were.
 class ReportOutput {
 public:
-    // Null when the temporary cannot be made (write_failed_message says so).
     static std::unique_ptr<ReportOutput> open(const std::optional<std::string>& output);
     ~ReportOutput();
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
 
-    // False once a write has failed.
+    // False once making the temporary or a write has failed.
+    bool good() const;
     bool write(std::string_view bytes);
     // Puts the report in place; false when it could not.
     bool commit();
+    // After a failure, the line that says what failed: the output, or the
+    // TEMP folder of standard output's scratch file.
+    std::string failure() const;
 
 private:
     struct Place;
     explicit ReportOutput(std::unique_ptr<Place> place);
     std::unique_ptr<Place> place_;
 };
-
-// Writes a report held whole in one go: open, write, commit.
-bool write_whole_report(const std::optional<std::string>& output, std::string_view report);

@@ -47,8 +47,9 @@ const char* before_cut_escape(const char* begin, const char* end) {
 
 }  // namespace
 
-ChunkFeeder::ChunkFeeder(std::FILE* file, std::string name, std::size_t chunk_size, std::uint64_t start)
-    : file_(file), name_(std::move(name)), chunk_(chunk_size), chunk_offset_(start) {}
+ChunkFeeder::ChunkFeeder(std::FILE* file, std::string name, std::size_t chunk_size, std::uint64_t start,
+                         ReadCopy* copy)
+    : file_(file), copy_(copy), name_(std::move(name)), chunk_(chunk_size), chunk_offset_(start) {}
 
 ChunkFeeder::Piece ChunkFeeder::next(const char* cuts) {
     if (begin_ == end_ && !refill()) {
@@ -91,6 +92,9 @@ bool ChunkFeeder::refill() {
     const std::size_t got = std::fread(chunk_.data() + kept, 1, chunk_.size() - kept, file_);
     if (got == 0 && std::ferror(file_)) {
         throw DocumentError(name_, chunk_offset_ + kept, "read failed");
+    }
+    if (copy_ != nullptr) {
+        copy_->take(chunk_.data() + kept, got);
     }
     end_ = kept + got;
     return got != 0;

@@ -11,11 +11,24 @@
 #include <string>
 #include <vector>
 
+// Takes each byte a reader reads from its file, in order, as it is read: a
+// stream that cannot be read again is kept so, to read records of it again
+// at their offsets. take() may raise, which ends the reading.
+class ReadCopy {
+public:
+    virtual void take(const char* bytes, std::size_t size) = 0;
+
+protected:
+    ~ReadCopy() = default;
+};
+
 class ChunkFeeder {
 public:
     // Reads `file` (opened for binary reading by the caller, left open) from
-    // `start`, where it stands; `name` is the file's name in messages.
-    ChunkFeeder(std::FILE* file, std::string name, std::size_t chunk_size, std::uint64_t start);
+    // `start`, where it stands; `name` is the file's name in messages. With
+    // a copy, every byte read goes to it too.
+    ChunkFeeder(std::FILE* file, std::string name, std::size_t chunk_size, std::uint64_t start,
+                ReadCopy* copy = nullptr);
 
     struct Piece {
         const char* begin;
@@ -47,6 +60,7 @@ private:
     bool refill();
 
     std::FILE* file_;
+    ReadCopy* copy_;
     std::string name_;
     std::vector<char> chunk_;
     std::uint64_t chunk_offset_;  // of chunk_[0] in the file

@@ -51,8 +51,8 @@ const char* const cut_short_consequence = "the dump did not complete";
 class Parse {
 public:
     Parse(std::FILE* file, std::string name, std::optional<DocumentMode> record_alone,
-          std::uint64_t start, RecordDigests digests = RecordDigests::skipped)
-        : chunks_(file, std::move(name), record_alone ? record_chunk_size : chunk_size, start),
+          std::uint64_t start, RecordDigests digests = RecordDigests::skipped, ReadCopy* copy = nullptr)
+        : chunks_(file, std::move(name), record_alone ? record_chunk_size : chunk_size, start, copy),
           parser_(make_shape_parser(record_alone, digests)) {}
 
     ShapeHandler& shape() { return parser_->handler(); }
@@ -159,8 +159,8 @@ Record read_record_at(std::FILE* file, const std::string& name, std::uint64_t of
 }  // namespace
 
 struct DocumentReader::State {
-    State(std::FILE* file, std::string name, RecordDigests digests)
-        : parse(file, std::move(name), std::nullopt, position_of(file), digests) {}
+    State(std::FILE* file, std::string name, RecordDigests digests, ReadCopy* copy)
+        : parse(file, std::move(name), std::nullopt, position_of(file), digests, copy) {}
 
     // Reads on until a record is ready to be taken: false after the last.
     // With a mode, the records must be of that mode, and are built.
@@ -178,8 +178,8 @@ struct DocumentReader::State {
     std::optional<bool> built;
 };
 
-DocumentReader::DocumentReader(std::FILE* file, std::string name, RecordDigests digests)
-    : state_(std::make_unique<State>(file, std::move(name), digests)) {}
+DocumentReader::DocumentReader(std::FILE* file, std::string name, RecordDigests digests, ReadCopy* copy)
+    : state_(std::make_unique<State>(file, std::move(name), digests, copy)) {}
 
 DocumentReader::~DocumentReader() = default;
 

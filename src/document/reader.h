@@ -25,11 +25,13 @@
 // Whitespace between tokens is JSON's and is accepted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "document/chunk_feeder.h"
 #include "document/document.h"
 #include "document/record_hash.h"
 
@@ -37,8 +39,10 @@ class DocumentReader {
 public:
     // Reads `file` (opened for binary reading by the caller, left open)
     // from where it stands; `name` is the file's name in messages. With
-    // digests taken, each record's bytes are hashed as they are read.
-    DocumentReader(std::FILE* file, std::string name, RecordDigests digests = RecordDigests::skipped);
+    // digests taken, each record's bytes are hashed as they are read; with
+    // a copy, every byte read goes to it too.
+    DocumentReader(std::FILE* file, std::string name, RecordDigests digests = RecordDigests::skipped,
+                   ReadCopy* copy = nullptr);
     ~DocumentReader();
     DocumentReader(const DocumentReader&) = delete;
     DocumentReader& operator=(const DocumentReader&) = delete;

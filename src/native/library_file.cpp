@@ -9,20 +9,6 @@ void FileHandle::reset() noexcept {
     }
 }
 
-bool operator==(const FileIdentity& first, const FileIdentity& second) {
-    return first.volume_serial == second.volume_serial && first.index_high == second.index_high &&
-           first.index_low == second.index_low;
-}
-
-bool identify_file(HANDLE file, FileIdentity& identity) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) {
-        return false;
-    }
-    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
-}
-
 namespace {
 
 bool is_separator(char byte) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "native/native_library.h"
+#include "system/file_identity.h"
 
 // Sole owner of an open file handle; closes it once, and never an invalid one.
 class FileHandle {
@@ -23,19 +24,6 @@ public:
 private:
     HANDLE handle_;
 };
-
-// What tells one file from another while both exist: the volume and the
-// file's index on it.
-struct FileIdentity {
-    DWORD volume_serial = 0;
-    DWORD index_high = 0;
-    DWORD index_low = 0;
-};
-
-bool operator==(const FileIdentity& first, const FileIdentity& second);
-
-// The identity of the open file. False when the system cannot tell it.
-bool identify_file(HANDLE file, FileIdentity& identity);
 
 // The library's path in the folder as the caller names it: the folder, a
 // backslash and the file name, but no backslash after a bare drive ("D:"

@@ -1,4 +1,4 @@
-// Whether two paths name one file, as the file system decides it.
+// Whether two paths of the ANSI code page name one file.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,5 @@
 // (opening it then says why).
 std::string full_path(const std::string& path);
 
-// True when both paths name one file: their absolute forms are equal but for
-// case, compared ordinally as the file system compares names ("straße" and
-// "strasse" are two names), or both files exist and have one identity (a
-// hard link, a short name, a path through a link).
+// same_file() of system/file_identity.h, for paths in the ANSI code page.
 bool same_file(const std::string& first, const std::string& second);

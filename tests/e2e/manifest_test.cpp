@@ -1,5 +1,6 @@
 // Every shipped program carries its application manifest: run as the
-// caller, on every Windows from 7 to 11, in the system's ANSI code page.
+// caller, on every Windows from 7 to 11, in the system's ANSI code page,
+// with paths past 260 characters where the system allows them.
 #include <string>
 
 #include "harness.h"
@@ -23,6 +24,12 @@ TEST_P(ShippedProgram, CarriesTheApplicationManifest) {
             << system;
     }
     EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos);
+    const std::size_t settings = manifest.find("<windowsSettings>");
+    const std::size_t long_paths = manifest.find(
+        "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>");
+    EXPECT_NE(long_paths, std::string::npos) << manifest;
+    EXPECT_LT(settings, long_paths);
+    EXPECT_LT(long_paths, manifest.find("</windowsSettings>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Release, ShippedProgram,

@@ -45,7 +45,7 @@ private:
 
 bool open_all(const std::vector<std::string>& arguments, std::vector<Input>& inputs) {
     for (const std::string& argument : arguments) {
-        inputs.push_back(open_input(argument, InputUse::streamed));
+        inputs.push_back(open_input(argument));
         if (!inputs.back().file) {
             print_audit_error(cannot_open_message(inputs.back().name));
             return false;
@@ -78,7 +78,7 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     run_rules(cells, parts, report, seed);
     const Summary& summary = report.finish();
     if (!sink.flush() || !output.commit()) {
-        print_audit_error(write_failed_message(arguments.output));
+        print_audit_error(output.failure());
         return audit_cannot_write;
     }
     return summary.errors > 0 ? audit_found : audit_same;
@@ -122,6 +122,15 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
     return false;
 }
 
+// The documents, then the baseline.
+std::vector<std::string> input_arguments(const CheckArguments& arguments) {
+    std::vector<std::string> inputs = arguments.documents;
+    if (arguments.baseline) {
+        inputs.push_back(*arguments.baseline);
+    }
+    return inputs;
+}
+
 }  // namespace
 
 ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& arguments) {
@@ -141,10 +150,7 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
     if (parsed.documents.empty() || parsed.documents.size() > 2) {
         return {std::nullopt, "check takes a cell document, a parts document, or both"};
     }
-    std::vector<std::string> inputs = parsed.documents;
-    if (parsed.baseline) {
-        inputs.push_back(*parsed.baseline);
-    }
+    const std::vector<std::string> inputs = input_arguments(parsed);
     if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
         return {std::nullopt, "standard input can be only one of the inputs"};
     }
@@ -152,6 +158,11 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
 }
 
 int run_check(const CheckArguments& arguments) {
+    const std::string refusal = output_refusal(arguments.output, input_arguments(arguments));
+    if (!refusal.empty()) {
+        print_audit_error(refusal);
+        return audit_usage;
+    }
     std::vector<Input> documents;
     std::vector<Input> baseline_input;
     if (!open_all(arguments.documents, documents) ||
@@ -164,8 +175,8 @@ int run_check(const CheckArguments& arguments) {
                                           ? Fingerprints{}
                                           : read_baseline(baseline_input[0].file->get(), baseline_input[0].name);
         const std::unique_ptr<ReportOutput> output = ReportOutput::open(arguments.output);
-        if (!output) {
-            print_audit_error(write_failed_message(arguments.output));
+        if (!output->good()) {
+            print_audit_error(output->failure());
             return audit_cannot_write;
         }
         return check_documents(arguments, documents, baseline, *output);

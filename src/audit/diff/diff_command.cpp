@@ -10,7 +10,8 @@
 
 namespace {
 
-// Writes the head, the spooled changes and the end.
+// Writes the head, the spooled changes and the end; false when the report
+// or the spool failed (`out` tells which).
 bool write_report(ReportOutput& out, const DiffArguments& arguments, const DocumentDiff& diff,
                   ChangeSpool& spool) {
     if (!spool.rewind() || !out.write(report_head(arguments.format, diff.mode(), diff.counts()))) {
@@ -69,37 +70,50 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
 }
 
 int run_diff(const DiffArguments& arguments) {
-    Input old_input = open_input(arguments.old_document, InputUse::seekable);
+    const std::string refusal =
+        output_refusal(arguments.output, {arguments.old_document, arguments.new_document});
+    if (!refusal.empty()) {
+        print_audit_error(refusal);
+        return audit_usage;
+    }
+    Input old_input = open_input(arguments.old_document);
     if (!old_input.file) {
         print_audit_error(cannot_open_message(old_input.name));
         return audit_cannot_open;
     }
-    Input new_input = open_input(arguments.new_document, InputUse::streamed);
+    Input new_input = open_input(arguments.new_document);
     if (!new_input.file) {
         print_audit_error(cannot_open_message(new_input.name));
         return audit_cannot_open;
     }
+    // OLD is read again at offsets: a stream, in the copy made as it is read.
+    std::unique_ptr<StreamCopy> old_copy;
     const std::unique_ptr<FileStream> scratch = open_scratch_file();
-    if (!scratch) {
-        print_audit_error(write_failed_message(arguments.output));
+    if (!old_input.seekable) {
+        old_copy = StreamCopy::open(old_input.name);
+    }
+    if (!scratch || (!old_input.seekable && !old_copy)) {
+        print_audit_error(temporary_failed_message());
         return audit_cannot_write;
     }
     ChangeSpool spool(scratch->get());
     std::unique_ptr<DocumentDiff> diff;
     try {
+        const OldSource old_source{old_input.file->get(), old_copy ? old_copy->file() : old_input.file->get(),
+                                   old_copy.get()};
         const NewInput new_use = new_input.seekable ? NewInput::seekable : NewInput::streamed;
-        diff = std::make_unique<DocumentDiff>(old_input.file->get(), old_input.name, new_input.file->get(),
-                                              new_input.name, new_use, spool, random_seed());
+        diff = std::make_unique<DocumentDiff>(old_source, old_input.name, new_input.file->get(), new_input.name,
+                                              new_use, spool, random_seed());
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
         return audit_bad_input;
+    } catch (const TemporaryFailed& error) {
+        print_audit_error(error.what());
+        return audit_cannot_write;
     }
-    // Closed before the report is put in place, which may be one of them.
-    old_input.file.reset();
-    new_input.file.reset();
     const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
-    if (!out || !write_report(*out, arguments, *diff, spool) || !out->commit()) {
-        print_audit_error(write_failed_message(arguments.output));
+    if (!write_report(*out, arguments, *diff, spool) || !out->commit()) {
+        print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;
     }
     return diff->counts().total() > 0 ? audit_found : audit_same;

@@ -39,11 +39,13 @@ private:
 
 }  // namespace
 
-DocumentDiff::DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
+DocumentDiff::DocumentDiff(const OldSource& old_source, const std::string& old_name, std::FILE* new_file,
                            const std::string& new_name, NewInput new_input, ChangeSink& sink,
                            std::uint64_t name_seed)
     : sink_(sink), names_(name_seed) {
-    auto old_reader = std::make_unique<DocumentReader>(old_file, old_name, RecordDigests::taken);
+    std::FILE* const old_file = old_source.again;
+    auto old_reader =
+        std::make_unique<DocumentReader>(old_source.file, old_name, RecordDigests::taken, old_source.copy);
     DocumentReader new_reader(new_file, new_name, RecordDigests::taken);
     const DocumentHead old_head = old_reader->head();
     const DocumentHead new_head = new_reader.head();

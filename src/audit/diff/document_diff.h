@@ -22,13 +22,22 @@
 // Whether NEW can be read again (a file), or only once (a stream).
 enum class NewInput { seekable, streamed };
 
+// OLD is read once from `file`, and records of it again at their offsets
+// from `again`: the same file on a disk, or the copy that `copy` makes of a
+// stream as it is read.
+struct OldSource {
+    std::FILE* file;
+    std::FILE* again;
+    ReadCopy* copy = nullptr;
+};
+
 class DocumentDiff {
 public:
-    // `old_file` must be seekable; both are read from where they stand.
-    // Raises DocumentError for an input that is not a whole document, or a
-    // NEW of another mode than OLD. `name_seed` seeds the hash of the index
-    // of names.
-    DocumentDiff(std::FILE* old_file, const std::string& old_name, std::FILE* new_file,
+    // Both are read from where they stand. Raises DocumentError for an
+    // input that is not a whole document, or a NEW of another mode than
+    // OLD, and what the copy of OLD raises. `name_seed` seeds the hash of
+    // the index of names.
+    DocumentDiff(const OldSource& old_source, const std::string& old_name, std::FILE* new_file,
                  const std::string& new_name, NewInput new_input, ChangeSink& sink, std::uint64_t name_seed);
     DocumentDiff(const DocumentDiff&) = delete;
     DocumentDiff& operator=(const DocumentDiff&) = delete;

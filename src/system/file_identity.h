@@ -1,0 +1,35 @@
+// Whether two paths name one file, as the file system decides it: by the
+// name, compared as it compares names, and by the file's identity.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// What tells one file from another while both exist: the volume and the
+// file's index on it.
+struct FileIdentity {
+    DWORD volume_serial = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+};
+
+bool operator==(const FileIdentity& first, const FileIdentity& second);
+
+// The identity of the open file. False when the system cannot tell it.
+bool identify_file(HANDLE file, FileIdentity& identity);
+
+// The identity of the file or folder `path` names, which may be open for
+// writing elsewhere. False when it does not exist or cannot be opened.
+bool identify_path(const std::wstring& path, FileIdentity& identity);
+
+// The absolute form of `path`, as the system resolves it against the
+// current directory, of any length; `path` as given when it cannot be
+// resolved (opening it then says why).
+std::wstring absolute_path(const std::wstring& path);
+
+// True when both paths name one file: their absolute forms are equal but for
+// case, compared ordinally as the file system compares names ("straße" and
+// "strasse" are two names), or both files exist and have one identity (a
+// hard link, a short name, a path through a link).
+bool same_file(const std::wstring& first, const std::wstring& second);
