@@ -17,7 +17,7 @@ namespace {
 
 const std::string changed_report =
     "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
-    "changed C2 / pin P4 / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
+    "changed \"C2\" / pin \"P4\" / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
 
 std::string error_line(const std::string& line) {
     return "complib-audit: " + line + "\r\n";
