@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "pin/commands.h"
@@ -11,8 +12,9 @@
 #include "system/command_line.h"
 #include "system/unattended.h"
 
-int main(int argc, char** argv) {
-    start_unattended();
+namespace {
+
+int run_command(int argc, char** argv) {
     // A path the ANSI code page cannot hold would reach argv as a look-alike.
     if (const int position = first_inexact_argument()) {
         std::fprintf(stderr, "complib-pin: %s\n", inexact_argument_message(position).c_str());
@@ -32,4 +34,18 @@ int main(int argc, char** argv) {
                  "complib-pin: usage: complib-pin show TOOL.exe | check LIBRARY_DIR [TOOL.exe] | "
                  "pin LIBRARY_DIR TOOL.exe OUT.exe\n");
     return pin_usage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    start_unattended();
+    // A library read whole says so in its report; anything else that runs
+    // out of memory ends here, its temporary removed by its owner on the way.
+    try {
+        return run_command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "complib-pin: not enough memory\n");
+        return pin_refused;
+    }
 }
