@@ -10,13 +10,14 @@
 
 #include "document/chunk_feeder.h"
 #include "document/document.h"
+#include "scratch_folder.h"
 
 namespace {
 
 // The pieces of `text` read in chunks of `chunk_size`, each taken whole.
 std::vector<std::string> pieces(const std::string& text, std::size_t chunk_size, const char* cuts = nullptr) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
+    const ScratchStream scratch;
+    std::FILE* const file = scratch.get();
     std::fwrite(text.data(), 1, text.size(), file);
     std::rewind(file);
     ChunkFeeder chunks(file, "test.json", chunk_size, 0);
@@ -32,7 +33,6 @@ std::vector<std::string> pieces(const std::string& text, std::size_t chunk_size,
         found.emplace_back(piece.begin, piece.end);
         chunks.fed(piece.end);
     }
-    std::fclose(file);
     return found;
 }
 

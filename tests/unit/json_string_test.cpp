@@ -10,13 +10,15 @@
 #include <string>
 
 #include "json/output.h"
+#include "scratch_folder.h"
 
 namespace {
 
 // Everything written to standard output while `write` runs.
 std::string capture_stdout(const std::function<void()>& write) {
     std::fflush(stdout);
-    FILE* capture = std::tmpfile();
+    const ScratchStream scratch;
+    FILE* const capture = scratch.get();
     const int saved = _dup(1);
     _dup2(_fileno(capture), 1);
     try {
@@ -26,7 +28,6 @@ std::string capture_stdout(const std::function<void()>& write) {
         flush_output();
         _dup2(saved, 1);
         _close(saved);
-        std::fclose(capture);
         throw;
     }
     _dup2(saved, 1);
@@ -36,7 +37,6 @@ std::string capture_stdout(const std::function<void()>& write) {
     for (int c; (c = std::fgetc(capture)) != EOF;) {
         written += static_cast<char>(c);
     }
-    std::fclose(capture);
     return written;
 }
 

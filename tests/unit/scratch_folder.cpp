@@ -2,13 +2,34 @@
 
 #include <fstream>
 #include <random>
+#include <stdexcept>
+
+namespace {
+
+// A name of 64 random bits in the TEMP folder: tests of other processes, and
+// other trees, write beside it.
+std::filesystem::path scratch_name() {
+    std::random_device random;
+    return std::filesystem::temp_directory_path() /
+           ("complib-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+}
+
+}  // namespace
+
+ScratchStream::ScratchStream() : path_(scratch_name()), file_(std::fopen(path_.string().c_str(), "w+b")) {
+    if (!file_) {
+        throw std::runtime_error("cannot make " + path_.string());
+    }
+}
+
+ScratchStream::~ScratchStream() {
+    std::fclose(file_);
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+}
 
 void ScratchTest::SetUp() {
-    // A name of 64 random bits: tests of other processes, and other trees,
-    // write beside it.
-    std::random_device random;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("complib-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+    folder_ = scratch_name();
     ASSERT_TRUE(std::filesystem::create_directory(folder_)) << folder_.string() << " is there already";
 }
 

@@ -4,8 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+
+// A new file of its own in the TEMP folder, open for reading and writing,
+// removed when this is dropped. std::tmpfile's name under Wine is another
+// process's as well now and then, and it then gives no file.
+class ScratchStream {
+public:
+    ScratchStream();
+    ~ScratchStream();
+    ScratchStream(const ScratchStream&) = delete;
+    ScratchStream& operator=(const ScratchStream&) = delete;
+    std::FILE* get() const { return file_; }
+
+private:
+    std::filesystem::path path_;
+    std::FILE* file_;
+};
 
 class ScratchTest : public ::testing::Test {
 protected:
