@@ -186,6 +186,26 @@ TEST(CheckReport, TheRunsSeedLeavesEveryFingerprintAsItIs) {
     EXPECT_EQ(std::adjacent_find(prints.begin(), prints.end()), prints.end());
 }
 
+// A later record of a name is numbered after the first one's findings,
+// however many the first has and in whatever order they came.
+TEST(CheckReport, ALaterRecordOfANameCountsTheFirstOnesFindings) {
+    Findings first;
+    for (int pin = 40; pin-- > 0;) {
+        first.push_back(pin_finding("X", "m", ("P" + std::to_string(pin)).c_str()));
+    }
+    for (const int pin : {0, 7, 23, 39}) {
+        SCOPED_TRACE(pin);
+        const std::string name = "P" + std::to_string(pin);
+        const Finding again = pin_finding("X", "m", name.c_str());
+        const std::string report = json_report({{"X", first}, {"X", {again}}});
+        const std::array<char, fingerprint_digits> expected[] = {fingerprint_text(fingerprint(again, 0)),
+                                                                 fingerprint_text(fingerprint(again, 1))};
+        EXPECT_EQ(prints_of(report, "pin \\\"" + name + "\\\""),
+                  (std::vector<std::string>{std::string(expected[0].data(), fingerprint_digits),
+                                            std::string(expected[1].data(), fingerprint_digits)}));
+    }
+}
+
 TEST(CheckReport, ABaselineReadFromAReportSuppressesExactlyItsFindings) {
     const std::string old_report = json_report({{"C1", {pin_finding("C1", "m"), pin_finding("C1", "m")}}});
     const Fingerprints baseline = read_text(old_report);
