@@ -1,5 +1,6 @@
 #include "document/reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,32 @@ bool begins_utf8_character(const char* p, const char* end) {
     return sequence.complete() && sequence.valid();
 }
 
+// What the first bytes of a file that is not a document tell of it: a
+// document saved re-encoded, or another file, a database most likely.
+struct ForeignStart {
+    const char* reason;
+    const char* consequence;
+};
+
+std::optional<ForeignStart> foreign_start(const std::string& first, std::uint64_t failed_at) {
+    const auto begins = [&](const char* bytes, std::size_t size) { return first.compare(0, size, bytes, size) == 0; };
+    if (failed_at == 0 && begins("\xEF\xBB\xBF", 3)) {
+        return ForeignStart{"a UTF-8 byte order mark",
+                            "complib-dump writes none; remove the file's first 3 bytes (EF BB BF), or write the "
+                            "document again with cmd.exe's >"};
+    }
+    if ((failed_at == 0 && (begins("\xFF\xFE", 2) || begins("\xFE\xFF", 2) || begins("\0{", 2))) ||
+        (failed_at == 1 && begins("{\0", 2))) {
+        return ForeignStart{"UTF-16 text",
+                            "the document is UTF-8 as complib-dump writes it, which Windows PowerShell 5's > "
+                            "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"};
+    }
+    if (failed_at == 0) {
+        return ForeignStart{nullptr, "a database or another file, not a document; dump the library with complib-dump first"};
+    }
+    return std::nullopt;
+}
+
 const char* const cut_short_reason = "document cut short";
 const char* const cut_short_consequence = "the dump did not complete";
 
@@ -53,7 +80,7 @@ public:
     Parse(std::FILE* file, std::string name, std::optional<DocumentMode> record_alone,
           std::uint64_t start, RecordDigests digests = RecordDigests::skipped, ReadCopy* copy = nullptr)
         : chunks_(file, std::move(name), record_alone ? record_chunk_size : chunk_size, start, copy),
-          parser_(make_shape_parser(record_alone, digests)) {}
+          parser_(make_shape_parser(record_alone, digests)), start_(start), whole_document_(!record_alone) {}
 
     ShapeHandler& shape() { return parser_->handler(); }
     std::FILE* file() const { return chunks_.file(); }
@@ -103,6 +130,9 @@ private:
             return false;
         }
         const std::size_t size = static_cast<std::size_t>(piece.end - piece.begin);
+        if (first_bytes_.size() < first_bytes_kept) {
+            first_bytes_.append(piece.begin, std::min(size, first_bytes_kept - first_bytes_.size()));
+        }
         shape().piece(piece.begin, size, chunks_.offset_of(piece.begin));
         boost::json::error_code ec;
         const std::size_t used = feed_shape_parser(*parser_, piece.begin, size, ec);
@@ -131,13 +161,22 @@ private:
         }
         const char* const at = begin + used;
         const bool invalid_here = at != end && (*at & 0x80) != 0 && !begins_utf8_character(at, end);
-        fail(offset, invalid_here ? "not UTF-8" : "not JSON");
+        const char* const reason = invalid_here ? "not UTF-8" : "not JSON";
+        if (const auto foreign = whole_document_ ? foreign_start(first_bytes_, offset - start_) : std::nullopt) {
+            fail(start_, foreign->reason ? foreign->reason : reason, foreign->consequence);
+        }
+        fail(offset, reason);
     }
 
     const std::string& shape_reason() const { return parser_->handler().reason(); }
 
+    static constexpr std::size_t first_bytes_kept = 3;
+
     ChunkFeeder chunks_;
     std::unique_ptr<ShapeParser> parser_;
+    std::uint64_t start_;
+    bool whole_document_;
+    std::string first_bytes_;
 };
 
 const char* mode_name(DocumentMode mode) { return mode == DocumentMode::cell ? "cell" : "parts"; }
@@ -170,6 +209,11 @@ struct DocumentReader::State {
     bool next(Record& record, std::optional<DocumentMode> mode);
     template <class Record>
     void last_record(Record& record, DocumentMode mode);
+    [[noreturn]] void refuse_mode(const std::string& consequence) {
+        ShapeHandler& shape = parse.shape();
+        parse.fail(shape.mode_offset(), std::string("a ") + mode_name(shape.document_head().mode) + " document",
+                   consequence);
+    }
 
     Parse parse;
     bool finished = false;
@@ -193,8 +237,7 @@ bool DocumentReader::State::advance(std::optional<DocumentMode> mode) {
     ShapeHandler& shape = parse.shape();
     parse.feed_until([&] { return shape.head_read(); });
     if (mode && shape.document_head().mode != *mode) {
-        parse.fail(shape.mode_offset(), std::string("a ") + mode_name(shape.document_head().mode) + " document",
-                   std::string("a ") + mode_name(*mode) + " document is needed");
+        refuse_mode(std::string("a ") + mode_name(*mode) + " document is needed");
     }
     if (finished) {
         return false;
@@ -248,6 +291,7 @@ void DocumentReader::last_record(Part& part) { state_->last_record(part, Documen
 std::uint64_t DocumentReader::record_begin() const { return state_->parse.shape().taken_place().begin; }
 std::uint64_t DocumentReader::record_end() const { return state_->parse.shape().taken_place().end; }
 RecordDigest DocumentReader::record_digest() const { return state_->parse.shape().taken_place().digest; }
+void DocumentReader::refuse_mode(const std::string& consequence) const { state_->refuse_mode(consequence); }
 std::uint32_t DocumentReader::count() const { return state_->parse.shape().count(); }
 
 Cell read_cell_at(std::FILE* file, const std::string& name, std::uint64_t offset) {

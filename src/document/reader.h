@@ -81,6 +81,10 @@ public:
     // digests taken.
     RecordDigest record_digest() const;
 
+    // After head(): raises the DocumentError of a document of the other mode
+    // than the one a caller needs, at its "mode" value, with `consequence`.
+    [[noreturn]] void refuse_mode(const std::string& consequence) const;
+
     // After next() returned false: the document's "count".
     std::uint32_t count() const;
 

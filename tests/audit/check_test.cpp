@@ -562,6 +562,15 @@ const std::string usage =
 const std::string make_again =
     ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
 
+// `text`, ASCII, as UTF-16 in either byte order, after `mark`.
+std::string utf16(const std::string& text, const std::string& mark, bool big_endian) {
+    std::string converted = mark;
+    for (const char byte : text) {
+        converted += big_endian ? std::string{'\0', byte} : std::string{byte, '\0'};
+    }
+    return converted;
+}
+
 struct StatusCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -579,6 +588,13 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     write_file("not-a-report.json", "{\"report\":\"complib-audit diff\",\"findings\":[]}\r\n");
     write_file("earlier.json", "{\"report\":\"complib-audit check\",\"findings\":[]}\r\n");
     write_file("other.json", "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-1\",\"findings\":[]}\r\n");
+    // The same document as a PowerShell or an editor may save it, and a database given in its place.
+    write_file("marked.json", "\xEF\xBB\xBF" + whole.out);
+    write_file("utf16.json", utf16(whole.out, "\xFF\xFE", false));
+    write_file("utf16be.json", utf16(whole.out, "\xFE\xFF", true));
+    write_file("utf16-unmarked.json", utf16(whole.out, "", false));
+    write_file("cells.db", old_faults);
+    write_file("binary.db", std::string("\xC0\x01\x00\x02", 4));
     const ToolRun checked = check(GetParam().arguments);
     EXPECT_EQ(checked.out, "");
     EXPECT_EQ(checked.err, GetParam().err + crlf);
@@ -597,7 +613,19 @@ const StatusCase status_cases[] = {
     {"standard_input_as_baseline_and_document", {"--baseline", "-", "-"},
      "complib-audit: standard input can be only one of the inputs" + usage, 64},
     {"cut_document", {"cut.json"}, "complib-audit: cut.json: document cut short at byte 459: the dump did not complete", 65},
-    {"parts_before_cells", {"parts.json", "cells.json"}, "complib-audit: parts.json: a parts document at byte 8: a cell document is needed", 65},
+    {"parts_before_cells", {"parts.json", "cells.json"},
+     "complib-audit: parts.json: a parts document at byte 8: the cell document comes first: give cells.json before parts.json", 65},
+    {"parts_twice", {"parts.json", "parts.json"},
+     "complib-audit: parts.json: a parts document at byte 8: a cell document is needed", 65},
+    {"byte_order_mark", {"marked.json"}, "complib-audit: marked.json: a UTF-8 byte order mark at byte 0" + mark_advice, 65},
+    {"byte_order_mark_second", {"cells.json", "marked.json"},
+     "complib-audit: marked.json: a UTF-8 byte order mark at byte 0" + mark_advice, 65},
+    {"utf16", {"utf16.json"}, "complib-audit: utf16.json: UTF-16 text at byte 0" + utf16_advice, 65},
+    {"utf16_big_endian", {"utf16be.json"}, "complib-audit: utf16be.json: UTF-16 text at byte 0" + utf16_advice, 65},
+    {"utf16_without_a_mark", {"utf16-unmarked.json"},
+     "complib-audit: utf16-unmarked.json: UTF-16 text at byte 0" + utf16_advice, 65},
+    {"database", {"cells.db"}, "complib-audit: cells.db: not JSON at byte 0" + database_advice, 65},
+    {"binary_database", {"cells.json", "binary.db"}, "complib-audit: binary.db: not UTF-8 at byte 0" + database_advice, 65},
     {"baseline_not_a_report", {"--baseline", "not-a-report.json", "cells.json"},
      "complib-audit: not-a-report.json: not a complib-audit check report at byte 29", 65},
     {"baseline_without_a_scheme", {"--baseline", "earlier.json", "cells.json"},

@@ -65,7 +65,7 @@ TEST_F(DiffStatus, FileThatIsNotJsonIsRefused) {
     const std::string text = write_file("notes.json", "not a document\r\n");
     const ToolRun run = audit({"diff", text, new_path});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, error_line(text + ": not JSON at byte 0"));
+    EXPECT_EQ(run.err, error_line(text + ": not JSON at byte 0" + database_advice));
     EXPECT_EQ(run.status, 65u);
 }
 

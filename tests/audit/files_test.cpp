@@ -245,7 +245,7 @@ TEST_F(FilesTest, ADeviceOfZerosAsOldIsNotJson) {
     for (const bool as_stdin : {true, false}) {
         stdin_source = as_stdin ? "Z:\\dev\\zero" : "";
         const ToolRun run = audit_here({"diff", as_stdin ? "-" : "Z:\\dev\\zero", new_path});
-        EXPECT_EQ(run.err, error_line((as_stdin ? "standard input" : "Z:\\dev\\zero") + std::string(": not JSON at byte 0")));
+        EXPECT_EQ(run.err, error_line(std::string(as_stdin ? "standard input" : "Z:\\dev\\zero") + ": not JSON at byte 0" + database_advice));
         EXPECT_EQ(run.status, 65u);
         EXPECT_EQ(names_in(temp), std::vector<std::string>{});
     }

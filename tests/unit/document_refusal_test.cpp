@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string cell_document =
     R"({"mode":"cell","base_unit_hr":0,"base_unit_code":-1,"records":[)"
     R"({"id":-12,"name":"R0603","description":{"hr":0,"value":"Chip \u00e9 x"},"pins":[)"
@@ -74,6 +76,15 @@ protected:
 std::string refused(const std::string& reason, std::size_t offset) {
     return "doc.json: " + reason + " at byte " + std::to_string(offset);
 }
+
+const std::string mark_advice =
+    ": complib-dump writes none; remove the file's first 3 bytes (EF BB BF), or write the document again with "
+    "cmd.exe's >";
+const std::string utf16_advice =
+    ": the document is UTF-8 as complib-dump writes it, which Windows PowerShell 5's > re-encodes; write it byte for "
+    "byte with cmd.exe's > or PowerShell 7.4's";
+const std::string database_advice =
+    ": a database or another file, not a document; dump the library with complib-dump first";
 
 std::string cut_short(std::size_t offset) {
     return refused("document cut short", offset) + ": the dump did not complete";
@@ -318,7 +329,21 @@ TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
     const std::string no_count = replaced(d, "],\"count\":2}", "]}");
     const std::vector<Case> cases = {
         {replaced(d, "\"id\":-12,", "\"id\":-12,,"), refused("not JSON", at(d, "\"id\":-12,") + 9)},
-        {"\xEF\xBB\xBF" + d, refused("not JSON", 0)},
+        // What a file that is no document, or a document re-encoded, begins with.
+        {"\xEF\xBB\xBF" + d, refused("a UTF-8 byte order mark", 0) + mark_advice},
+        {"\xFF\xFE{\0\"\0"s, refused("UTF-16 text", 0) + utf16_advice},
+        {"\xFE\xFF\0{\0\""s, refused("UTF-16 text", 0) + utf16_advice},
+        {"{\0\"\0m\0"s, refused("UTF-16 text", 0) + utf16_advice},
+        {"\0{\0\"\0m"s, refused("UTF-16 text", 0) + utf16_advice},
+        {"# cells\nrecords 1\n", refused("not JSON", 0) + database_advice},
+        {"\x80\x01", refused("not UTF-8", 0) + database_advice},
+        {"\0\0\0"s, refused("not JSON", 0) + database_advice},
+        // Further in, the same bytes are only what they are.
+        {" \xEF\xBB\xBF" + d, refused("not JSON", 1)},
+        {" # cells", refused("not JSON", 1)},
+        {" {\0"s, refused("not JSON", 2)},
+        {"{#\0"s, refused("not JSON", 1)},
+        {replaced(d, "\"cell\"", "\"\xEF\xBB\xBF\0"s), refused("not JSON", at(d, "\"cell\"") + 4)},
         {"", cut_short(0)},
         {replaced(d, "R0603", "R06\xFF"), refused("not UTF-8", at(d, "R0603") + 3)},
         {replaced(d, "R0603", "R\xC0\xAF"), refused("not UTF-8", at(d, "R0603") + 1)},
@@ -441,6 +466,20 @@ TEST_F(ReaderTest, RefusesMoreThanTheDumpEverWrites) {
     const std::string long_text(std::size_t{1} << 20, 'x');
     EXPECT_EQ(refusal(replaced(cell_document, "R0603", long_text + "y")),
               refused("a text longer than 1048576 bytes", at(cell_document, "R0603") + long_text.size() + 1));
+}
+
+TEST_F(ReaderTest, NamesAByteOrderMarkWhereTheReadingStarts) {
+    // As from standard input that an earlier reader has read into.
+    const std::string path = write_file("doc.json", "head\xEF\xBB\xBF" + cell_document);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_EQ(std::fseek(file, 4, SEEK_SET), 0);
+    try {
+        DocumentReader(file, "doc.json").head();
+        ADD_FAILURE() << "read a document after a byte order mark";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(std::string(error.what()), refused("a UTF-8 byte order mark", 4) + mark_advice);
+    }
+    std::fclose(file);
 }
 
 TEST_F(ReaderTest, RefusesADocumentOfTheOtherModeOnce) {
