@@ -1,12 +1,13 @@
 # The Windows release. `cmake --install` puts the tool, complib-pin,
-# complib-audit, the README, the CHANGELOG, the document's schema and the
-# diff and check reports' into the prefix; `cpack` makes two ZIPs,
+# complib-audit, the README with the manuals in docs/, the CHANGELOG, the
+# document's schema and the diff and check reports' into the prefix; `cpack` makes two ZIPs,
 # both holding the folder complib-dump-<version>-win32:
 #
 #   complib-dump-<version>-win32.zip           what `cmake --install` installs
 #   complib-dump-<version>-win32-standins.zip  standins/ in that folder: the
 #       stand-in libraries with a complib-dump.exe pinned to them, their
-#       database format and the sample libraries, for testing scripts on a
+#       database format and the examples (the sample libraries, a later
+#       release of each and the check's fixtures), for testing scripts on a
 #       machine without the design system, and selftest.exe with its cases,
 #       their expected files and the libraries they copy into place in
 #       selftest/, which confirms the tool on a site's own Windows
@@ -16,6 +17,7 @@
 install(TARGETS complib-dump complib-pin complib-audit RUNTIME DESTINATION . COMPONENT tool)
 install(FILES README.md CHANGELOG.md schema/complib-dump.schema.json
     schema/complib-audit-diff.schema.json schema/complib-audit-check.schema.json DESTINATION . COMPONENT tool)
+install(DIRECTORY docs/ DESTINATION docs COMPONENT tool FILES_MATCHING PATTERN "*.md")
 
 set(standins_folder standins)
 install(TARGETS complib-dump-standin complib-selftest RUNTIME DESTINATION ${standins_folder}
@@ -23,7 +25,8 @@ install(TARGETS complib-dump-standin complib-selftest RUNTIME DESTINATION ${stan
 install(FILES $<TARGET_FILE:standin_full_CellDB40> $<TARGET_FILE:standin_full_PartsDB40>
         standin/README.md
     DESTINATION ${standins_folder} COMPONENT standins EXCLUDE_FROM_ALL)
-install(FILES examples/sample-cells.db examples/sample-parts.db
+install(FILES examples/sample-cells.db examples/sample-cells-later.db examples/sample-parts.db
+        examples/sample-parts-later.db examples/check-cells.db examples/check-parts.db
     DESTINATION ${standins_folder}/examples COMPONENT standins EXCLUDE_FROM_ALL)
 install(FILES ${selftest_files}
     DESTINATION ${standins_folder}/selftest COMPONENT standins EXCLUDE_FROM_ALL)

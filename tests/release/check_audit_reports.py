@@ -1,6 +1,6 @@
 """complib-audit check's reports as their readers take them.
 
-Usage: check_audit_reports.py NODE NODE_MODULES SCHEMA README WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL CELLS_DB PARTS_DB
+Usage: check_audit_reports.py NODE NODE_MODULES SCHEMA MANUAL WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL CELLS_DB PARTS_DB
 
 Dumps the two databases, whose faults make every rule find something, and
 checks what complib-audit check reports on them: its JSON reports (with and
@@ -8,8 +8,9 @@ without a baseline, of either document alone and of both) against the
 report's schema in ajv 8, strict, through check_schema_ajv.mjs, which must
 also reject wrong reports; its JUnit report with Python's XML parser, as CI
 servers read it (testsuites, testsuite, one testcase per rule, failures with
-their findings, and the counts); and that the README's table of rules, the
-schema and the tool name the same rules with the same severities.
+their findings, and the counts); and that the manual's table of rules, the
+schema and the tool name the same rules with the same severities, and that
+its example reports are the tool's.
 """
 
 import json
@@ -23,7 +24,6 @@ from pathlib import Path
 from ajv_check import check_with_ajv
 from tool_runs import code_blocks, dump, wine_environment
 
-SECTION = "Checking a library"
 
 
 def check(wine_run, audit_tool, folder, *arguments, status):
@@ -42,17 +42,17 @@ def schema_rules(schema):
     return {rule: "warning" if rule in warnings else "error" for rule in rules}
 
 
-def readme_section(readme):
-    start = readme.index(f"\n## {SECTION}\n")
-    end = readme.find("\n## ", start + 1)
-    return readme[start:end]
+def section(manual, title):
+    start = manual.index(f"\n## {title}\n")
+    end = manual.find("\n## ", start + 1)
+    return manual[start:end]
 
 
-def readme_rules(readme):
-    """The rules table of the README's check section: {id: severity}."""
-    rows = re.findall(r"^\| `([a-z-]+)` \| (error|warning) \|", readme_section(readme), re.MULTILINE)
+def manual_rules(manual):
+    """The table of the manual's Rules: {id: severity}."""
+    rows = re.findall(r"^\| `([a-z-]+)` \| (error|warning) \|", section(manual, "Rules"), re.MULTILINE)
     if not rows:
-        raise AssertionError("the README has no table of the check's rules")
+        raise AssertionError("the manual has no table of the check's rules")
     return dict(rows)
 
 
@@ -101,13 +101,16 @@ def check_junit(text_report, junit, rules):
     return len(failed)
 
 
-def main(node, node_modules, schema_path, readme_path, wine_run, dump_tool, library_dir, audit_tool,
+def main(node, node_modules, schema_path, manual_path, wine_run, dump_tool, library_dir, audit_tool,
          cells_db, parts_db):
     schema = json.loads(Path(schema_path).read_text(encoding="utf-8"))
     rules = schema_rules(schema)
-    readme = Path(readme_path).read_text(encoding="utf-8")
-    assert readme_rules(readme) == rules, f"README {readme_rules(readme)} against schema {rules}"
-    blocks = dict(code_blocks(readme, SECTION))
+    manual = Path(manual_path).read_text(encoding="utf-8")
+    assert manual_rules(manual) == rules, f"the manual's {manual_rules(manual)} against schema {rules}"
+    blocks = code_blocks(manual, "check")
+    shown_report = next(text for (info, text), (_, before) in zip(blocks[1:], blocks)
+                        if info == "text" and before.strip().endswith("complib-audit check cells.json parts.json"))
+    example_json = next(text for info, text in code_blocks(manual, "The check's JSON report") if info == "json")
 
     with tempfile.TemporaryDirectory() as folder:
         for name, mode, database in (("cells.json", "cell", cells_db), ("parts.json", "parts", parts_db)):
@@ -132,14 +135,14 @@ def main(node, node_modules, schema_path, readme_path, wine_run, dump_tool, libr
         assert all(finding["suppressed"] for finding in suppressed["findings"]), suppressed
 
         text = check(wine_run, audit_tool, folder, "cells.json", "parts.json", status=1)
-        assert text.replace("\r\n", "\n") == blocks["text"], f"the README's report is not the tool's:\n{text}"
-        example = json.loads(blocks["json"])
+        assert text.replace("\r\n", "\n") == shown_report, f"the manual's report is not the tool's:\n{text}"
+        example = json.loads(example_json)
         real = json.loads(both)
         assert example["findings"] == real["findings"][:len(example["findings"])], example
         assert {**example, "findings": []} == {**real, "findings": []}, example
         suppressed_line = check(wine_run, audit_tool, folder, "--baseline", "baseline.json", "cells.json",
                                 "parts.json", status=0).strip()
-        assert f"reports `{suppressed_line}`" in readme, suppressed_line
+        assert f"reports `{suppressed_line}`" in section(manual, "Baseline"), suppressed_line
         junit = check(wine_run, audit_tool, folder, "--format", "junit", "cells.json", "parts.json", status=1)
         failed = check_junit(text, junit, rules)
         assert failed == len(rules), f"{failed} rules failed of {len(rules)}"

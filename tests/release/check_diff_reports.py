@@ -1,14 +1,13 @@
-"""complib-audit diff's reports as their readers take them, and as the README shows them.
+"""complib-audit diff's reports as their readers take them, and as the manual shows them.
 
-Usage: check_diff_reports.py NODE NODE_MODULES SCHEMA README WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL
-       SAMPLE_CELLS CELL_CHANGES SAMPLE_PARTS PART_CHANGES
+Usage: check_diff_reports.py NODE NODE_MODULES SCHEMA MANUAL WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL
+       SAMPLE_CELLS LATER_CELLS SAMPLE_PARTS LATER_PARTS
 
-Dumps each sample library as OLD, and as NEW with its changes appended (a
-later line of a stand-in database replaces an earlier one), and diffs them:
+Dumps each sample library as OLD and its later release as NEW, and diffs them:
 the JSON reports, and that of a document against itself, must hold to the
 report's schema in Python's jsonschema and in ajv 8, strict, which must also
-reject wrong reports made from them; the README's librarian section must show
-what the tool and its jq recipe print for the parts pair.
+reject wrong reports made from them; the manual's diff must show what the
+tool and its jq recipe print for the parts pair.
 """
 
 import json
@@ -22,7 +21,7 @@ import jsonschema
 from ajv_check import check_with_ajv
 from tool_runs import code_blocks, dump, wine_environment
 
-SECTION = "Auditing a new release of a library"
+SECTIONS = ("diff", "The diff's JSON report")
 
 
 def diff(wine_run, audit_tool, folder, *arguments, status):
@@ -54,39 +53,38 @@ def wrong_reports(report):
 
 
 def block_after(blocks, command):
-    """The text block that follows the shell block holding `command`."""
+    """The text block that follows the shell block that ends with `command`."""
     for at, (info, text) in enumerate(blocks[:-1]):
-        if info == "sh" and text.strip() == command:
+        if info == "sh" and text.strip().splitlines()[-1] == command:
             return blocks[at + 1][1]
-    raise AssertionError(f"the README's '{SECTION}' shows no block for {command!r}")
+    raise AssertionError(f"the manual's {SECTIONS} show no block for {command!r}")
 
 
-def check_readme(readme, text_report, json_path):
-    """The README's example reports, to validate; fails where it shows what the tool does not print."""
-    blocks = code_blocks(readme, SECTION)
+def check_manual(manual, text_report, json_path):
+    """The manual's example reports, to validate; fails where it shows what the tool does not print."""
+    blocks = [block for section in SECTIONS for block in code_blocks(manual, section)]
     shown = block_after(blocks, "complib-audit diff parts-old.json parts-new.json")
     if shown != text_report.replace("\r\n", "\n"):
-        raise AssertionError(f"the README shows\n{shown}\nthe tool writes\n{text_report}")
+        raise AssertionError(f"the manual shows\n{shown}\nthe tool writes\n{text_report}")
     for info, text in blocks:
-        if info == "sh" and text.startswith("jq "):
-            command = text.strip().replace("parts-changes.json", str(json_path))
+        recipe = text.strip().splitlines()[-1]
+        if info == "sh" and recipe.startswith("jq ") and "parts-changes.json" in recipe:
+            command = recipe.replace("parts-changes.json", str(json_path))
             printed = subprocess.run(command, shell=True, capture_output=True, text=True, check=True).stdout
-            if printed != block_after(blocks, text.strip()):
-                raise AssertionError(f"{text.strip()} prints\n{printed}")
+            if printed != block_after(blocks, recipe):
+                raise AssertionError(f"{recipe} prints\n{printed}")
             return [text for info, text in blocks if info == "json"]
-    raise AssertionError(f"the README's '{SECTION}' has no jq recipe")
+    raise AssertionError(f"the manual's {SECTIONS} have no jq recipe")
 
 
-def main(node, node_modules, schema_path, readme_path, wine_run, dump_tool, library_dir, audit_tool,
-         sample_cells, cell_changes, sample_parts, part_changes):
+def main(node, node_modules, schema_path, manual_path, wine_run, dump_tool, library_dir, audit_tool,
+         sample_cells, later_cells, sample_parts, later_parts):
     schema = json.loads(Path(schema_path).read_text(encoding="utf-8"))
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)
     reports = {}
     with tempfile.TemporaryDirectory() as folder:
-        for mode, sample, changes in (("cell", sample_cells, cell_changes), ("parts", sample_parts, part_changes)):
-            later = Path(folder, f"{mode}-later.db")
-            later.write_bytes(Path(sample).read_bytes() + Path(changes).read_bytes())
+        for mode, sample, later in (("cell", sample_cells, later_cells), ("parts", sample_parts, later_parts)):
             for name, database in (("old", sample), ("new", later)):
                 document = dump(wine_run, dump_tool, mode, library_dir, database)
                 Path(folder, f"{mode}-{name}.json").write_bytes(document.encode("utf-8") + b"\r\n")
@@ -95,7 +93,7 @@ def main(node, node_modules, schema_path, readme_path, wine_run, dump_tool, libr
             reports[f"a {mode} document against itself"] = diff(
                 wine_run, audit_tool, folder, "--format", "json", f"{mode}-old.json", f"{mode}-old.json", status=0)
         Path(folder, "parts-changes.json").write_text(reports["the parts pair"], encoding="utf-8")
-        examples = check_readme(Path(readme_path).read_text(encoding="utf-8"),
+        examples = check_manual(Path(manual_path).read_text(encoding="utf-8"),
                      diff(wine_run, audit_tool, folder, "parts-old.json", "parts-new.json", status=1),
                      Path(folder, "parts-changes.json"))
 
@@ -103,8 +101,8 @@ def main(node, node_modules, schema_path, readme_path, wine_run, dump_tool, libr
         if not report.endswith("\r\n") or "\n" in report[:-2]:
             raise AssertionError(f"{what}: not one line ended by CR LF")
     if not examples:
-        raise AssertionError(f"the README's '{SECTION}' shows no JSON report")
-    reports.update((f"the README's example {at + 1}", json.dumps(json.loads(text))) for at, text in enumerate(examples))
+        raise AssertionError(f"the manual's {SECTIONS} show no JSON report")
+    reports.update((f"the manual's example {at + 1}", json.dumps(json.loads(text))) for at, text in enumerate(examples))
     for report in reports.values():
         validator.validate(json.loads(report))
     kinds = {change["kind"] for report in reports.values() for change in json.loads(report)["changes"]}

@@ -40,15 +40,15 @@ def expected_archives(options):
         "complib-audit-diff.schema.json": source / "schema" / "complib-audit-diff.schema.json",
         "complib-audit-check.schema.json": source / "schema" / "complib-audit-check.schema.json",
     }
+    tool.update((f"docs/{manual.name}", manual) for manual in (source / "docs").glob("*.md"))
     standins = {
         "standins/complib-dump.exe": Path(options.standin_tool),
         "standins/CellDB40.dll": Path(options.standin_dir) / "CellDB40.dll",
         "standins/PartsDB40.dll": Path(options.standin_dir) / "PartsDB40.dll",
         "standins/README.md": source / "standin" / "README.md",
-        "standins/examples/sample-cells.db": source / "examples" / "sample-cells.db",
-        "standins/examples/sample-parts.db": source / "examples" / "sample-parts.db",
         "standins/selftest.exe": Path(options.selftest_tool),
     }
+    standins.update((f"standins/examples/{example.name}", example) for example in (source / "examples").iterdir())
     # Every file of the self-test's cases; a template's file is written by the build.
     for case_file in (source / "selftest" / "cases").iterdir():
         if case_file.name.endswith(".in"):

@@ -1,8 +1,8 @@
 """The schema rejects documents that break one of its rules.
 
-Usage: check_schema_rejects.py SCHEMA README
+Usage: check_schema_rejects.py SCHEMA MANUAL
 
-Starts from the README's example documents, one per mode (whose being the
+Starts from the manual's example documents, one per mode (whose being the
 tool's own output is checked elsewhere), makes sure the schema accepts them,
 then breaks one rule at a time and expects each wrong document rejected.
 """
@@ -96,14 +96,14 @@ def changed(document, path, value):
     return wrong
 
 
-def readme_examples(readme_path):
-    """The README's example documents, by mode."""
-    with open(readme_path, encoding="utf-8") as file:
+def manual_examples(manual_path):
+    """The manual's example documents, by mode."""
+    with open(manual_path, encoding="utf-8") as file:
         examples = [json.loads(text) for info, text in code_blocks(file.read(), "The document")
                     if info == "json"]
     documents = {example["mode"]: example for example in examples}
     if sorted(documents) != ["cell", "parts"]:
-        raise AssertionError("the README needs one example document per mode")
+        raise AssertionError("the manual needs one example document per mode")
     return documents
 
 
@@ -116,10 +116,10 @@ def wrong_documents(examples):
         yield what, changed(examples[mode], path, value)
 
 
-def main(schema_path, readme_path):
+def main(schema_path, manual_path):
     with open(schema_path, encoding="utf-8") as file:
         validator = jsonschema.Draft202012Validator(json.load(file))
-    documents = readme_examples(readme_path)
+    documents = manual_examples(manual_path)
     for mode, document in documents.items():
         errors = [error.message for error in validator.iter_errors(document)]
         if errors:

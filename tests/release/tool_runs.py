@@ -1,4 +1,4 @@
-"""Runs complib-dump.exe under Wine, and reads the code blocks of the README."""
+"""Runs complib-dump.exe under Wine, and reads the code blocks of the manuals."""
 
 import os
 import subprocess
@@ -37,23 +37,29 @@ def dump(wine_run, tool, mode, library_dir, database):
     return run.stdout[:-2].decode("utf-8")
 
 
-def code_blocks(markdown, section):
-    """(info string, text) of each fenced block under the "## <section>" heading."""
+def code_blocks(markdown, section=None):
+    """(info string, text) of each fenced block under the heading `section`
+    (of any level, up to the next heading of its level or above), or of the
+    whole page."""
     blocks = []
-    in_section = False
+    level = 0 if section is None else None
     fence = None
     for line in markdown.splitlines(keepends=True):
         if fence is not None:
             if line.strip() == "```":
-                if in_section:
+                if level is not None:
                     blocks.append(fence)
                 fence = None
             else:
                 fence = (fence[0], fence[1] + line)
         elif line.startswith("```"):
             fence = (line[3:].strip(), "")
-        elif line.startswith("## "):
-            in_section = line[3:].strip() == section
+        elif line.startswith("#") and section is not None:
+            marks, _, title = line.partition(" ")
+            if level is not None and len(marks) <= level:
+                level = None
+            if level is None and title.strip() == section and set(marks) == {"#"}:
+                level = len(marks)
     if not blocks:
-        raise AssertionError(f"no code blocks under '## {section}'")
+        raise AssertionError(f"no code blocks under '{section}'" if section else "no code blocks")
     return blocks

@@ -66,7 +66,7 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     if (!parts && cells->head().mode == DocumentMode::parts) {
         std::swap(cells, parts);
     }
-    if (parts && cells->head().mode == DocumentMode::parts && parts->head().mode == DocumentMode::cell) {
+    if (cells && parts && cells->head().mode == DocumentMode::parts && parts->head().mode == DocumentMode::cell) {
         cells->refuse_mode("the cell document comes first: give " + documents[1].name + " before " +
                            documents[0].name);
     }
