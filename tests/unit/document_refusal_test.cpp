@@ -538,6 +538,14 @@ TEST_F(ReaderTest, ReadsOneRecordAtAnOffset) {
     } catch (const DocumentError& error) {
         EXPECT_EQ(std::string(error.what()), refused("not a complib-dump document", at(cell_document, "[{\"id\":1,")));
     }
+    // Where no record begins, a byte is only what it is: the file's first
+    // bytes say nothing of what it is.
+    try {
+        read_cell_at(file, "doc.json", at(cell_document, ",{\"id\":13"));
+        ADD_FAILURE() << "read a record at a comma";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(std::string(error.what()), refused("not JSON", at(cell_document, ",{\"id\":13")));
+    }
     try {
         read_part_at(file, "doc.json", at(cell_document, "{\"id\":13"));
         ADD_FAILURE() << "read a cell as a part";
