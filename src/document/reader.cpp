@@ -130,9 +130,7 @@ private:
             return false;
         }
         const std::size_t size = static_cast<std::size_t>(piece.end - piece.begin);
-        if (first_bytes_.size() < first_bytes_kept) {
-            first_bytes_.append(piece.begin, std::min(size, first_bytes_kept - first_bytes_.size()));
-        }
+        first_bytes_.append(piece.begin, std::min(size, first_bytes_kept - first_bytes_.size()));
         shape().piece(piece.begin, size, chunks_.offset_of(piece.begin));
         boost::json::error_code ec;
         const std::size_t used = feed_shape_parser(*parser_, piece.begin, size, ec);
