@@ -1,7 +1,5 @@
 // complib-audit: audits complib-dump documents. `diff` tells what changed
 // between two releases of a library, `check` whether a library is sound.
-#include <windows.h>
-
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,7 +9,6 @@
 #include "audit/audit_status.h"
 #include "audit/check/command.h"
 #include "audit/diff/diff_command.h"
-#include "system/unattended.h"
 
 namespace {
 
@@ -34,10 +31,10 @@ int refuse(const std::string& problem, const std::string& usage) {
     return audit_usage;
 }
 
-int run_command() {
+int run_command(int argc, char** argv) {
     std::vector<std::string> arguments;
     std::string problem;
-    if (!audit_arguments(arguments, problem)) {
+    if (!audit_arguments(argc, argv, arguments, problem)) {
         return refuse(problem, audit_usage_line(std::string(diff_syntax) + " | " + check_syntax));
     }
     const std::string command = arguments.empty() ? std::string() : arguments.front();
@@ -56,14 +53,13 @@ int run_command() {
 
 }  // namespace
 
-int main() {
-    start_unattended();
-    set_binary_streams();
+int main(int argc, char** argv) {
+    start_audit();
     // What a command holds is gone by the time this is reached: a report's
     // temporary is removed as its owner is. A string or a list asked to
     // grow past the longest it can be is the same case.
     try {
-        return run_command();
+        return run_command(argc, argv);
     } catch (const std::bad_alloc&) {
         return too_large();
     } catch (const std::length_error&) {

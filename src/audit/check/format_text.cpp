@@ -2,6 +2,7 @@
 
 #include "audit/check/formats.h"
 #include "audit/check/labels.h"
+#include "audit/line_end.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ public:
 
     void add(const ReportedFinding& reported) override {
         if (!reported.suppressed) {
-            out_.write(finding_line(reported) + "\r\n");
+            out_.write(finding_line(reported) + text_line_end);
         }
     }
 
-    void finish(const Summary& summary) override { out_.write(summary_line(summary) + "\r\n"); }
+    void finish(const Summary& summary) override { out_.write(summary_line(summary) + text_line_end); }
 
 private:
     ReportSink& out_;

@@ -1,10 +1,9 @@
 #include "audit/diff/diff_report.h"
 
+#include "audit/line_end.h"
 #include "document/json_string.h"
 
 namespace {
-
-const char crlf[] = "\r\n";
 
 std::string bare_value(DiffFormat format, const Value& value) {
     switch (value.type) {
@@ -55,7 +54,7 @@ std::string text_change(const Change& change, const std::string& path) {
     if (change.ambiguous) {
         line += " [ambiguous key]";
     }
-    return line + crlf;
+    return line + text_line_end;
 }
 
 std::string json_change(const Change& change, const std::string& path, bool first) {
@@ -112,7 +111,7 @@ std::string report_head(DiffFormat format, DocumentMode mode, const DiffCounts& 
     if (format == DiffFormat::text) {
         return std::to_string(counts.added) + " added, " + std::to_string(counts.removed) + " removed, " +
                std::to_string(counts.changed) + " changed, " + std::to_string(counts.renumbered) +
-               " renumbered; " + std::to_string(counts.breaking) + " breaking" + crlf;
+               " renumbered; " + std::to_string(counts.breaking) + " breaking" + text_line_end;
     }
     return std::string("{\"report\":\"complib-audit diff\",\"mode\":") +
            (mode == DocumentMode::cell ? "\"cell\"" : "\"parts\"") +
@@ -127,5 +126,6 @@ std::string report_change(DiffFormat format, const Change& change, const std::st
 }
 
 std::string report_end(DiffFormat format) {
-    return format == DiffFormat::text ? std::string() : std::string("]}") + crlf;
+    // The JSON report's bytes are the same on every platform.
+    return format == DiffFormat::text ? std::string() : std::string("]}\r\n");
 }
