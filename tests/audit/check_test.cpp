@@ -1,5 +1,5 @@
-// complib-audit check, the real program under Wine, on documents the pinned
-// tool dumps from stand-in databases: each rule found and not found, the
+// complib-audit check, the real program (the exe under Wine, or the native
+// binary), on documents the pinned tool dumps from stand-in databases: each rule found and not found, the
 // three formats, the baseline, --ignore and every status.
 #include <algorithm>
 #include <string>
@@ -86,17 +86,9 @@ struct RuleCase {
     const char* name;
     const char* cells;  // the cell database, or none
     const char* parts;  // the parts database, or none
-    const char* out;    // the text report, its lines ended by CR LF here
+    const char* out;    // the text report, its lines ended by LF here
     unsigned long status;
 };
-
-std::string with_crlf(const char* text) {
-    std::string out;
-    for (const char* c = text; *c; ++c) {
-        out += *c == '\n' ? std::string(crlf) : std::string(1, *c);
-    }
-    return out;
-}
 
 const std::string cells_renamed_twice = cell(1, "C1", {{"1", 0, 0}}) + cell(2, "C1", {{"1", 0, 0}});
 const std::string cells_named_apart = cell(1, "C1", {{"1", 0, 0}}) + cell(2, "C2", {{"1", 0, 0}});
@@ -223,7 +215,7 @@ TEST_P(CheckRuleTest, ReportsWhatTheRuleFinds) {
         documents.push_back("parts.json");
     }
     const ToolRun checked = check(documents);
-    EXPECT_EQ(checked.out, with_crlf(rule.out));
+    EXPECT_EQ(checked.out, text_lines(rule.out));
     EXPECT_EQ(checked.err, "");
     EXPECT_EQ(checked.status, rule.status);
 }
@@ -260,9 +252,9 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     document("cells.json", "cell", odd_cells);
     const ToolRun text = check({"cells.json"});
     EXPECT_EQ(text.out, "cells.json: " + odd_name_text + ": error: cell \"" + odd_name_text +
-                            "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + crlf +
-                            "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + crlf +
-                            "1 error, 1 warning, 0 suppressed" + crlf);
+                            "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + text_end +
+                            "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + text_end +
+                            "1 error, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(text.status, 1u);
 
     const ToolRun json = check({"--format", "json", "cells.json"});
@@ -308,14 +300,15 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
     const std::string names_json[] = {"D\x7F\\u0009E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
     const std::string names_xml[] = {"D\\x7F\\x09E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
 
-    const auto lines = [](const std::string (&names)[4], const std::string& quote) {
+    const auto lines = [](const std::string (&names)[4], const std::string& quote, const std::string& end) {
         std::string text;
         for (const std::string& name : names) {
-            text += "cells.json: " + name + ": warning: cell " + quote + name + quote + " has no pins [cell-without-pins]" + crlf;
+            text += "cells.json: " + name + ": warning: cell " + quote + name + quote + " has no pins [cell-without-pins]" + end;
         }
         return text;
     };
-    EXPECT_EQ(check({"cells.json"}).out, lines(names_text, "\"") + "0 errors, 4 warnings, 0 suppressed" + crlf);
+    EXPECT_EQ(check({"cells.json"}).out,
+              lines(names_text, "\"", text_end) + "0 errors, 4 warnings, 0 suppressed" + text_end);
 
     const std::string json = check({"--format", "json", "cells.json"}).out;
     EXPECT_EQ(json_strings_of(json, "record"), std::vector<std::string>(std::begin(names_json), std::end(names_json)));
@@ -327,7 +320,7 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
 
     const std::string junit = check({"--format", "junit", "cells.json"}).out;
     EXPECT_NE(junit.find("<failure type=\"warning\" message=\"4 findings\">" + std::string(crlf) +
-                         lines(names_xml, "&quot;") + "      </failure>"),
+                         lines(names_xml, "&quot;", crlf) + "      </failure>"),
               std::string::npos)
         << junit;
 }
@@ -361,13 +354,13 @@ TEST_F(CheckTest, ABaselineSuppressesExactlyTheOldFindings) {
     EXPECT_EQ(adopted.out, "");
 
     const ToolRun old_again = check({"--baseline", "baseline.json", "old.json"});
-    EXPECT_EQ(old_again.out, std::string("0 errors, 0 warnings, 2 suppressed") + crlf);
+    EXPECT_EQ(old_again.out, std::string("0 errors, 0 warnings, 2 suppressed") + text_end);
     EXPECT_EQ(old_again.status, 0u);
 
     document("new.json", "cell", new_fault);
     const ToolRun with_new = check({"--baseline", "baseline.json", "new.json"});
     EXPECT_EQ(with_new.out, std::string("new.json: C3: error: pin 1 of cell \"C3\" has an empty name [empty-pin-name]") +
-                                crlf + "1 error, 0 warnings, 2 suppressed" + crlf);
+                                text_end + "1 error, 0 warnings, 2 suppressed" + text_end);
     EXPECT_EQ(with_new.status, 1u);
 
     // Every finding stays in the JSON report, the suppressed ones marked.
@@ -397,7 +390,7 @@ TEST_F(CheckTest, FingerprintsKeepToNamesNotToIdsOrOrder) {
     const ToolRun suppressed = check({"--output", "base.json", "--format", "json", "first.json"});
     ASSERT_EQ(suppressed.status, 1u);
     EXPECT_EQ(check({"--baseline", "base.json", "renumbered.json"}).out,
-              std::string("0 errors, 0 warnings, 3 suppressed") + crlf);
+              std::string("0 errors, 0 warnings, 3 suppressed") + text_end);
 }
 
 TEST_F(CheckTest, AFingerprintNamesTheDocument) {
@@ -415,7 +408,7 @@ TEST_F(CheckTest, AFingerprintNamesTheDocument) {
     const ToolRun checked = check({"--baseline", "base.json", "cells.json", "two-parts.json"});
     EXPECT_EQ(checked.out, std::string("two-parts.json: X: error: part \"X\" (record 2) has the name of record 1 "
                                        "[duplicate-record-name]") +
-                               crlf + "1 error, 0 warnings, 1 suppressed" + crlf);
+                               text_end + "1 error, 0 warnings, 1 suppressed" + text_end);
     EXPECT_EQ(checked.status, 1u);
 }
 
@@ -512,7 +505,7 @@ TEST_F(CheckTest, ABaselineSuppressesItsFindingsWhateverChangesAroundThem) {
         document(cells, "cell", release.cells);
         document(parts, "parts", release.parts);
         const ToolRun checked = check({"--baseline", "base.json", cells, parts});
-        EXPECT_EQ(checked.out, with_crlf(release.out));
+        EXPECT_EQ(checked.out, text_lines(release.out));
         EXPECT_EQ(checked.err, "");
         EXPECT_EQ(checked.status, release.status);
     }
@@ -521,11 +514,11 @@ TEST_F(CheckTest, ABaselineSuppressesItsFindingsWhateverChangesAroundThem) {
 TEST_F(CheckTest, IgnoreTurnsARuleOff) {
     document("cells.json", "cell", old_faults);
     const ToolRun ignored = check({"--ignore", "duplicate-pin-name", "cells.json"});
-    EXPECT_EQ(ignored.out, std::string("cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]") + crlf +
-                               "0 errors, 1 warning, 0 suppressed" + crlf);
+    EXPECT_EQ(ignored.out, std::string("cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]") + text_end +
+                               "0 errors, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(ignored.status, 0u);
     const ToolRun both = check({"--ignore", "duplicate-pin-name", "--ignore", "cell-without-pins", "cells.json"});
-    EXPECT_EQ(both.out, std::string("0 errors, 0 warnings, 0 suppressed") + crlf);
+    EXPECT_EQ(both.out, std::string("0 errors, 0 warnings, 0 suppressed") + text_end);
 
     const ToolRun junit = check({"--format", "junit", "--ignore", "cell-without-pins", "cells.json"});
     EXPECT_NE(junit.out.find("name=\"cell-without-pins\">\r\n      <skipped message=\"ignored\"/>"), std::string::npos)
@@ -538,8 +531,8 @@ TEST_F(CheckTest, ReadsOneDocumentFromStandardInput) {
     const ToolRun checked = check({"cells.json", "-"});
     EXPECT_EQ(checked.out, std::string("standard input: P1: error: the top cell \"C9\" of part \"P1\" is not a cell of "
                                        "the cell library [unknown-top-cell]") +
-                               crlf + "cells.json: C1: warning: no part places cell \"C1\", top or bottom [unused-cell]" +
-                               crlf + "1 error, 1 warning, 0 suppressed" + crlf);
+                               text_end + "cells.json: C1: warning: no part places cell \"C1\", top or bottom [unused-cell]" +
+                               text_end + "1 error, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(checked.status, 1u);
 }
 
@@ -581,7 +574,7 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     write_file("other.json", "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-1\",\"findings\":[]}\r\n");
     const ToolRun checked = check(GetParam().arguments);
     EXPECT_EQ(checked.out, "");
-    EXPECT_EQ(checked.err, GetParam().err + crlf);
+    EXPECT_EQ(checked.err, GetParam().err + text_end);
     EXPECT_EQ(checked.status, GetParam().status);
 }
 
@@ -606,8 +599,8 @@ const StatusCase status_cases[] = {
      "complib-audit: other.json: fingerprints of an earlier scheme at byte 63" + make_again, 65},
     {"missing_document", {"cells.json", "missing.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
-    {"report_cannot_be_written", {"--output", "no-folder\\report.txt", "cells.json"},
-     "complib-audit: write failed: no-folder\\report.txt", 74},
+    {"report_cannot_be_written", {"--output", std::string("no-folder") + separator + "report.txt", "cells.json"},
+     std::string("complib-audit: write failed: no-folder") + separator + "report.txt", 74},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),
@@ -615,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_c
 
 TEST_F(CheckTest, AFullDiskIsAFailedReport) {
     document("cells.json", "cell", old_faults);
-    stdout_target = "Z:\\dev\\full";
+    stdout_target = full_device;
     const ToolRun checked = check({"cells.json"});
     EXPECT_EQ(checked.status, 74u);
 }
@@ -630,7 +623,7 @@ TEST_F(CheckTest, OneFailingMemberOfEveryRecordIsOneFinding) {
     EXPECT_EQ(checked.out, std::string("cells.json: *: warning: pin / padstack: the getter failed with hr -2147467259 "
                                        "(0x80004005), 100000 times in 100000 cells: \"C1\", \"C2\", \"C3\", \"C4\", "
                                        "\"C5\" and 99995 more [getter-failed]") +
-                               crlf + "0 errors, 1 warning, 0 suppressed" + crlf);
+                               text_end + "0 errors, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(checked.status, 0u);
 }
 

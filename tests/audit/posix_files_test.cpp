@@ -1,0 +1,193 @@
+// The native build's file layer, where POSIX differs from Windows: names are
+// bytes, a file is known by its device and inode, the report's temporary is
+// renamed into place with the umask's mode, and a signal ends a run.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audit_test.h"
+
+extern char** environ;
+
+namespace {
+
+// A name as a JSON report's string holds it: each backslash doubled.
+std::string json_shown(const std::string& shown) {
+    std::string json;
+    for (const char c : shown) {
+        json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return json;
+}
+
+using PosixFiles = OneChangeTest;
+
+// Names reach the system as the bytes given; messages and reports show
+// them so, but for bytes that are not UTF-8.
+TEST_F(PosixFiles, NamesAreBytesShownEscapedWhereTheyAreNotUtf8) {
+    const struct {
+        std::string name;  // as the file system holds it
+        std::string shown;
+    } cases[] = {
+        {"\xE6\x97\xA7 \xEF\xBD\x81.json", "\xE6\x97\xA7 \xEF\xBD\x81.json"},  // 旧 ａ
+        {"latin-\xE9.json", "latin-\\xE9.json"},
+        {"cut-\xE6\x97.json", "cut-\\xE6\\x97.json"},
+        {"overlong-\xC0\xAF.json", "overlong-\\xC0\\xAF.json"},
+        {"surrogate-\xED\xA0\x80.json", "surrogate-\\xED\\xA0\\x80.json"},
+        {"past-\xF4\x90\x80\x80.json", "past-\\xF4\\x90\\x80\\x80.json"},
+    };
+    const std::string pinless = document("pinless.json", "cell", "generate cells 1 0\n");
+    for (const auto& named : cases) {
+        SCOPED_TRACE(named.shown);
+        std::filesystem::copy_file(old_path, folder_ + "/" + named.name);
+        const ToolRun run = audit({"diff", folder_ + "/" + named.name, new_path});
+        EXPECT_EQ(run.out, one_change_report);
+        EXPECT_EQ(run.status, 1u);
+
+        const ToolRun missing = audit({"diff", folder_ + "/missing-" + named.name, new_path});
+        EXPECT_EQ(missing.err, "complib-audit: " + folder_ + "/missing-" + named.shown + ": cannot be opened\n");
+        EXPECT_EQ(missing.status, 66u);
+
+        std::filesystem::copy_file(pinless, folder_ + "/check-" + named.name);
+        const ToolRun checked =
+            run_program(audit_path(), {"check", "--format", "json", "check-" + named.name}, folder_);
+        EXPECT_EQ(json_strings_of(checked.out, "file"), std::vector<std::string>{json_shown("check-" + named.shown)})
+            << checked.out;
+
+        const std::string report = folder_ + "/report-" + named.name;
+        const ToolRun written = audit({"diff", "--output", report, old_path, new_path});
+        EXPECT_EQ(written.status, 1u);
+        EXPECT_EQ(read_binary_file(report), one_change_report);
+        const ToolRun refused = audit({"diff", "--output", report, report, new_path});
+        EXPECT_EQ(refused.err, "complib-audit: --output " + folder_ + "/report-" + named.shown + " is an input, " +
+                                   folder_ + "/report-" + named.shown + ": name another file for the report\n");
+        EXPECT_EQ(refused.status, 64u);
+    }
+}
+
+// Another name of an input, found by the file's identity, whatever the
+// name: a hard link, a symbolic link, a path through a link to the folder,
+// standard input.
+TEST_F(PosixFiles, AnOutputThatIsAnInputUnderAnotherNameIsRefused) {
+    ASSERT_EQ(link(old_path.c_str(), (folder_ + "/hard.json").c_str()), 0);
+    ASSERT_EQ(symlink(old_path.c_str(), (folder_ + "/soft.json").c_str()), 0);
+    ASSERT_EQ(symlink(folder_.c_str(), (folder_ + "/here").c_str()), 0);
+    const std::string before = read_binary_file(old_path);
+    for (const std::string& output : {folder_ + "/hard.json", folder_ + "/soft.json", folder_ + "/here/old.json",
+                                      folder_ + "/./old.json"}) {
+        const ToolRun run = audit({"diff", "--output", output, old_path, new_path});
+        EXPECT_EQ(run.err, "complib-audit: --output " + output + " is an input, " + old_path +
+                               ": name another file for the report\n");
+        EXPECT_EQ(run.status, 64u);
+    }
+    stdin_source = old_path;
+    const ToolRun piped = audit({"check", "--output", folder_ + "/hard.json", "-"});
+    EXPECT_EQ(piped.err, "complib-audit: --output " + folder_ +
+                             "/hard.json is an input, standard input: name another file for the report\n");
+    EXPECT_EQ(piped.status, 64u);
+    EXPECT_EQ(read_binary_file(old_path), before);
+
+    // A copy is another file.
+    std::filesystem::copy_file(old_path, folder_ + "/copy.json");
+    EXPECT_EQ(audit({"diff", "--output", folder_ + "/copy.json", old_path, new_path}).status, 1u);
+    EXPECT_EQ(read_binary_file(folder_ + "/copy.json"), one_change_report);
+}
+
+// The report is a new file of the umask's mode, renamed over the old one.
+TEST_F(PosixFiles, TheReportTakesTheUmasksMode) {
+    const std::string report = folder_ + "/report.txt";
+    write_file("report.txt", "the last report\n");
+    ASSERT_EQ(chmod(report.c_str(), 0600), 0);
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        const mode_t was = umask(mask);
+        const ToolRun run = audit({"diff", "--output", report, old_path, new_path});
+        umask(was);
+        EXPECT_EQ(run.status, 1u);
+        struct stat status {};
+        ASSERT_EQ(stat(report.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(read_binary_file(report), one_change_report);
+    }
+}
+
+// A rename would replace the FIFO (or a device) itself.
+TEST_F(PosixFiles, AnOutputThatIsNoRegularFileIsNotReplaced) {
+    const std::string fifo = folder_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ToolRun run = audit({"diff", "--output", fifo, old_path, new_path});
+    EXPECT_EQ(run.err, "complib-audit: write failed: " + fifo + "\n");
+    EXPECT_EQ(run.status, 74u);
+    struct stat status {};
+    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    // A folder opens, but is no document.
+    const ToolRun folder = audit({"diff", folder_, new_path});
+    EXPECT_EQ(folder.err, "complib-audit: " + folder_ + ": cannot be opened\n");
+    EXPECT_EQ(folder.status, 66u);
+}
+
+TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
+    const std::string missing = folder_ + "/no-such-folder";
+    const struct {
+        std::vector<std::string> arguments;
+    } runs[] = {{{"diff", old_path, new_path}}, {{"check", old_path}}};
+    for (const auto& run_case : runs) {
+        const ToolRun run = run_program(audit_path(), run_case.arguments, "", {{"TMPDIR", missing}});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "complib-audit: the TEMP folder " + missing +
+                               "/ does not exist: set TMPDIR to a folder that does\n");
+        EXPECT_EQ(run.status, 74u);
+    }
+    // Standard output's scratch file has no name once made: none is left.
+    const std::string temp = folder_ + "/temp";
+    std::filesystem::create_directory(temp);
+    EXPECT_EQ(run_program(audit_path(), {"diff", old_path, new_path}, "", {{"TMPDIR", temp}}).out, one_change_report);
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+// A run ended by a signal while its report is being made: the output as it
+// was, and no temporary left.
+TEST_F(PosixFiles, ASignalLeavesTheOutputAsItWasAndNoTemporary) {
+    const std::string large = document("large.json", "cell", "generate cells 100000 4\n");
+    const std::string report = folder_ + "/report.txt";
+    const std::string temporary = report + ".complib-audit-0.tmp";
+    write_file("report.txt", "the last report\n");
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        const std::string program = audit_path();
+        std::vector<std::string> argv{program, "check", "--output", report, large};
+        std::vector<char*> pointers;
+        for (std::string& argument : argv) {
+            pointers.push_back(argument.data());
+        }
+        pointers.push_back(nullptr);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, pointers.data(), environ), 0);
+        // The check holds its temporary from its start to its end.
+        bool seen = false;
+        for (int wait = 0; wait < 2000 && !seen; ++wait) {
+            seen = std::filesystem::exists(temporary);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(child, signal_number);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(seen) << "the check ended before its temporary was seen";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the check ended before the signal";
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_EQ(read_binary_file(report), "the last report\n");
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
+}
+
+}  // namespace
