@@ -1,6 +1,6 @@
-// complib-audit under Wine at the edges of what it holds: names of a
-// megabyte, findings that fill a 32-bit process, and the JUnit report's
-// bounds.
+// complib-audit at the edges of what it holds: names of a megabyte,
+// findings that fill a 32-bit process (the Windows build's), and the JUnit
+// report's bounds.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +20,7 @@ protected:
     // a record at a time.
     template <typename NameOf>
     std::string cells_named(const std::string& file, int count, NameOf name_of, const std::string& pins = "") {
-        const std::string path = folder_ + "\\" + file;
+        const std::string path = folder_ + separator + file;
         std::FILE* out = std::fopen(path.c_str(), "wb");
         EXPECT_NE(out, nullptr) << path;
         std::fputs("{\"mode\":\"cell\",\"base_unit_hr\":0,\"base_unit_code\":1,\"records\":[", out);
@@ -63,7 +63,7 @@ TEST_F(AuditLimits, AJunitReportOfMegabyteFindingsKeepsACutLineOfEach) {
                                       "--output", "report.xml", "cells.json"});
     EXPECT_EQ(junit.err, "");
     EXPECT_EQ(junit.status, 1u);
-    const std::string report = read_binary_file(folder_ + "\\report.xml");
+    const std::string report = read_binary_file(folder_ + separator + "report.xml");
     EXPECT_NE(report.find("<failure type=\"error\" message=\"299 findings\">"), std::string::npos);
     // "cells.json: NNN...": 1024 bytes of the line, then the mark of the cut.
     const std::string line = "cells.json: " + std::string(1024 - 12, 'N') + "..." + crlf;
@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Findings, JunitListing,
                              return std::to_string(info.param.findings);
                          });
 
+#ifdef _WIN32
 // One cell of a 1 MiB name and 1000 pins of empty names: a finding of each
 // pin names the cell, 2 GiB of findings in a document of 1 MB.
 TEST_F(AuditLimits, FindingsTooLargeToHoldEndTheRunWithItsLineAndLeaveNothing) {
@@ -153,9 +154,10 @@ TEST_F(AuditLimits, FindingsTooLargeToHoldEndTheRunWithItsLineAndLeaveNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("complib-audit: the documents are too large to audit in memory: their record "
                                    "names, or a record and what is found in it") +
-                           crlf);
+                           text_end);
     EXPECT_EQ(run.status, 65u);
     EXPECT_EQ(files_left(), (std::vector<std::string>{"cells.json"}));
 }
+#endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,16 @@ std::string json_shown(const std::string& shown) {
         json += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
     return json;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 using PosixFiles = OneChangeTest;
@@ -119,21 +130,55 @@ TEST_F(PosixFiles, TheReportTakesTheUmasksMode) {
     }
 }
 
-// A rename would replace the FIFO (or a device) itself.
+// A rename would replace the FIFO (or a device) itself; a folder it cannot
+// replace. Either is refused before a temporary is made.
 TEST_F(PosixFiles, AnOutputThatIsNoRegularFileIsNotReplaced) {
     const std::string fifo = folder_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const ToolRun run = audit({"diff", "--output", fifo, old_path, new_path});
-    EXPECT_EQ(run.err, "complib-audit: write failed: " + fifo + "\n");
-    EXPECT_EQ(run.status, 74u);
-    struct stat status {};
-    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    const std::string folder = folder_ + "/folder";
+    std::filesystem::create_directory(folder);
+    const std::vector<std::string> before = names_in(folder_);
+    for (const auto& [output, is_kind] : {std::pair(fifo, +[](mode_t mode) { return S_ISFIFO(mode); }),
+                                          std::pair(folder, +[](mode_t mode) { return S_ISDIR(mode); })}) {
+        for (const std::string command : {"diff", "check"}) {
+            SCOPED_TRACE(output + " " + command);
+            const ToolRun run = command == "diff" ? audit({"diff", "--output", output, old_path, new_path})
+                                                  : audit({"check", "--output", output, old_path});
+            EXPECT_EQ(run.err, "complib-audit: write failed: " + output + "\n");
+            EXPECT_EQ(run.status, 74u);
+            struct stat status {};
+            ASSERT_EQ(lstat(output.c_str(), &status), 0);
+            EXPECT_TRUE(is_kind(status.st_mode));
+            EXPECT_EQ(names_in(folder_), before);
+        }
+    }
 
     // A folder opens, but is no document.
-    const ToolRun folder = audit({"diff", folder_, new_path});
-    EXPECT_EQ(folder.err, "complib-audit: " + folder_ + ": cannot be opened\n");
-    EXPECT_EQ(folder.status, 66u);
+    const ToolRun folder_input = audit({"diff", folder, new_path});
+    EXPECT_EQ(folder_input.err, "complib-audit: " + folder + ": cannot be opened\n");
+    EXPECT_EQ(folder_input.status, 66u);
+}
+
+// Names that other files, or runs killed long ago, hold beside the output
+// never block a run, and are left as they were.
+TEST_F(PosixFiles, TemporaryNamesTakenByOtherFilesAreSkipped) {
+    const std::string report = folder_ + "/report.txt";
+    for (int n = 0; n < 20; ++n) {
+        write_file("report.txt.complib-audit-" + std::to_string(n) + ".tmp", std::to_string(n));
+    }
+    std::filesystem::create_directory(report + ".complib-audit-20.tmp");
+    ASSERT_EQ(symlink("nowhere", (report + ".complib-audit-21.tmp").c_str()), 0);
+    const std::vector<std::string> before = names_in(folder_);
+    EXPECT_EQ(audit({"diff", "--output", report, old_path, new_path}).status, 1u);
+    EXPECT_EQ(read_binary_file(report), one_change_report);
+    for (int n = 0; n < 20; ++n) {
+        EXPECT_EQ(read_binary_file(report + ".complib-audit-" + std::to_string(n) + ".tmp"), std::to_string(n));
+    }
+    std::vector<std::string> expected = before;
+    expected.push_back("report.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(folder_), expected);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/nowhere"));
 }
 
 TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
@@ -152,7 +197,7 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
     const std::string temp = folder_ + "/temp";
     std::filesystem::create_directory(temp);
     EXPECT_EQ(run_program(audit_path(), {"diff", old_path, new_path}, "", {{"TMPDIR", temp}}).out, one_change_report);
-    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    EXPECT_EQ(names_in(temp), std::vector<std::string>{});
 }
 
 // A run ended by a signal while its report is being made: the output as it
