@@ -120,10 +120,15 @@ class Builds:
         with open(os.path.join(folder, name), "wb") as file:
             file.write(run.stdout)
 
-    def run(self, build, folder, arguments, stdin=None):
+    def run(self, build, folder, arguments, stdin=None, piped=False):
+        """Standard input is the file `stdin` names, or with `piped` a pipe
+        that carries its bytes."""
         program = [self.wine_run, self.windows] if build == "windows" else [self.native]
         with open(os.path.join(folder, stdin), "rb") if stdin else open(os.devnull, "rb") as source:
-            run = subprocess.run(program + arguments, cwd=folder, stdin=source, capture_output=True)
+            if piped:
+                run = subprocess.run(program + arguments, cwd=folder, input=source.read(), capture_output=True)
+            else:
+                run = subprocess.run(program + arguments, cwd=folder, stdin=source, capture_output=True)
         return run.returncode, run.stdout, run.stderr
 
     def formats(self):
@@ -191,7 +196,7 @@ def check_pair(builds, formats, seed, keep):
                     with open(report, "rb") as file:
                         written = normalised(form, file.read())
                     os.remove(report)
-                piped = builds.run(build, folder, arguments, stdin)
+                piped = builds.run(build, folder, arguments, stdin, piped=True)
                 outcomes[build] = (status, written, out, normalised("text", err),
                                    piped[0], normalised(form, piped[1]), normalised("text", piped[2]))
             if outcomes["windows"] != outcomes["native"]:

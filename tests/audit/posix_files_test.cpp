@@ -55,6 +55,12 @@ TEST_F(PosixFiles, NamesAreBytesShownEscapedWhereTheyAreNotUtf8) {
         {"overlong-\xC0\xAF.json", "overlong-\\xC0\\xAF.json"},
         {"surrogate-\xED\xA0\x80.json", "surrogate-\\xED\\xA0\\x80.json"},
         {"past-\xF4\x90\x80\x80.json", "past-\\xF4\\x90\\x80\\x80.json"},
+        {"overlong-\xF0\x8F\xBF\xBF.json", "overlong-\\xF0\\x8F\\xBF\\xBF.json"},
+        // The first and the last characters of their ranges, around those refused.
+        {"\xC2\x80 \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80.json", "\xC2\x80 \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80.json"},
+        {"\xF0\x90\x80\x80 \xF1\x80\x80\x80 \xF4\x8F\xBF\xBF.json", "\xF0\x90\x80\x80 \xF1\x80\x80\x80 \xF4\x8F\xBF\xBF.json"},
+        {"lead-\xC1\xBF-\xF5\x80-\xFF.json", "lead-\\xC1\\xBF-\\xF5\\x80-\\xFF.json"},
+        {"continued-\xE6\x97\x41.json", "continued-\\xE6\\x97A.json"},
     };
     const std::string pinless = document("pinless.json", "cell", "generate cells 1 0\n");
     for (const auto& named : cases) {
