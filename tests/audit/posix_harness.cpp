@@ -152,5 +152,8 @@ ToolRun ToolTest::run_program(const std::string& program, const std::vector<std:
 ToolRun ToolTest::dump(const std::string& mode, const std::string& database, const std::string& variant) {
     std::ofstream(database_path(), std::ios::binary) << database;
     const std::string standins = std::string(COMPLIB_WINDOWS_BUILD) + "/standin/" + variant;
+    if (!std::filesystem::exists(standins + "/complib-dump.exe")) {
+        ADD_FAILURE() << standins << "/complib-dump.exe is missing: build the windows-x86 preset first";
+    }
     return run_program(COMPLIB_WINE_RUN, {standins + "/complib-dump.exe", mode, standins, database_path()});
 }
