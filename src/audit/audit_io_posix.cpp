@@ -71,18 +71,6 @@ bool regular_file(const struct stat& status) {
     return S_ISREG(status.st_mode);
 }
 
-// Writes the folder's entry of a file just renamed into it through to the
-// disk. Some file systems cannot: the report is in place all the same.
-void sync_folder_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor != -1) {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
-
 }  // namespace
 
 void start_audit() {
@@ -226,7 +214,6 @@ bool ReportTemporary::put_in_place() {
                      std::rename(state_->path.c_str(), state_->target.c_str()) == 0;
     if (state_->placed) {
         pending_temporary.store(nullptr);
-        sync_folder_of(state_->target);
     }
     return state_->placed;
 }
