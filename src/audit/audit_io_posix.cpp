@@ -77,12 +77,12 @@ void start_audit() {
     ::signal(SIGPIPE, SIG_IGN);
     // A signal ignored by whoever started the run (nohup) stays ignored.
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
-            action = {};
-            action.sa_handler = remove_pending_and_end;
-            sigemptyset(&action.sa_mask);
-            sigaction(signal_number, &action, nullptr);
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            struct sigaction handler {};
+            handler.sa_handler = remove_pending_and_end;
+            sigemptyset(&handler.sa_mask);
+            sigaction(signal_number, &handler, nullptr);
         }
     }
 }

@@ -206,37 +206,74 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
     EXPECT_EQ(names_in(temp), std::vector<std::string>{});
 }
 
+// Starts a check of `document` to `report`, with the signals `ignored`
+// ignored from its start (as nohup does), and sends it `signal_number` once
+// its temporary is there; the check's wait status, or -1 when the
+// temporary was never seen.
+int signalled_check(const std::string& document, const std::string& report, int signal_number,
+                    const std::vector<int>& ignored) {
+    const std::string program = audit_path();
+    std::vector<std::string> argv{program, "check", "--output", report, document};
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    for (const int kept : ignored) {
+        sigdelset(&defaults, kept);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<void (*)(int)> were;
+    for (const int kept : ignored) {
+        were.push_back(::signal(kept, SIG_IGN));
+    }
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), nullptr, &attributes, pointers.data(), environ);
+    for (std::size_t at = 0; at < ignored.size(); ++at) {
+        ::signal(ignored[at], were[at]);
+    }
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        return -1;
+    }
+    // The check holds its temporary from its start to its end.
+    bool seen = false;
+    for (int wait = 0; wait < 2000 && !seen; ++wait) {
+        seen = std::filesystem::exists(report + ".complib-audit-0.tmp");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(child, signal_number);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return seen ? status : -1;
+}
+
 // A run ended by a signal while its report is being made: the output as it
-// was, and no temporary left.
+// was, and no temporary left. A signal ignored from the start stays so.
 TEST_F(PosixFiles, ASignalLeavesTheOutputAsItWasAndNoTemporary) {
     const std::string large = document("large.json", "cell", "generate cells 100000 4\n");
     const std::string report = folder_ + "/report.txt";
     const std::string temporary = report + ".complib-audit-0.tmp";
-    write_file("report.txt", "the last report\n");
+    const std::string whole = audit({"check", large}).out;
     for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal_number);
-        const std::string program = audit_path();
-        std::vector<std::string> argv{program, "check", "--output", report, large};
-        std::vector<char*> pointers;
-        for (std::string& argument : argv) {
-            pointers.push_back(argument.data());
-        }
-        pointers.push_back(nullptr);
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, pointers.data(), environ), 0);
-        // The check holds its temporary from its start to its end.
-        bool seen = false;
-        for (int wait = 0; wait < 2000 && !seen; ++wait) {
-            seen = std::filesystem::exists(temporary);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        kill(child, signal_number);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(seen) << "the check ended before its temporary was seen";
+        write_file("report.txt", "the last report\n");
+        const int status = signalled_check(large, report, signal_number, {});
+        ASSERT_NE(status, -1) << "the check ended before its temporary was seen";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the check ended before the signal";
         EXPECT_EQ(WTERMSIG(status), signal_number);
         EXPECT_EQ(read_binary_file(report), "the last report\n");
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+
+        const int ignored = signalled_check(large, report, signal_number, {signal_number});
+        ASSERT_NE(ignored, -1) << "the check ended before its temporary was seen";
+        EXPECT_TRUE(WIFEXITED(ignored) && WEXITSTATUS(ignored) == 0) << ignored;
+        EXPECT_EQ(read_binary_file(report), whole);
         EXPECT_FALSE(std::filesystem::exists(temporary));
     }
 }
