@@ -132,7 +132,6 @@ std::unique_ptr<FileStream> open_scratch_file() {
     // Without a name, it goes with its last descriptor, whatever ends the run.
     if (unlink(path.c_str()) != 0) {
         close(descriptor);
-        unlink(path.c_str());
         return nullptr;
     }
     std::FILE* stream = stream_of(descriptor, "w+b");
