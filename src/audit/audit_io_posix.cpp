@@ -20,6 +20,9 @@ constexpr mode_t new_file_mode = 0666;
 // The report's temporary while it is not in place, for the signal handler.
 std::atomic<const char*> pending_temporary{nullptr};
 
+// The signals whose handler removes it.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // Removes the pending temporary, then ends the run as the signal would have.
 extern "C" void remove_pending_and_end(int signal_number) {
     if (const char* path = pending_temporary.load()) {
@@ -76,7 +79,7 @@ bool regular_file(const struct stat& status) {
 void start_audit() {
     ::signal(SIGPIPE, SIG_IGN);
     // A signal ignored by whoever started the run (nohup) stays ignored.
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal_number : ending_signals) {
         struct sigaction current {};
         if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
             struct sigaction handler {};
@@ -179,14 +182,26 @@ std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& outp
     }
     auto state = std::make_unique<State>();
     state->target = output;
+    // A signal that comes while the temporary is made waits until the
+    // handler knows its name.
+    sigset_t ending;
+    sigset_t was;
+    sigemptyset(&ending);
+    for (const int signal_number : ending_signals) {
+        sigaddset(&ending, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &was);
     unsigned long n = 0;
     const int descriptor = create_new_file(
         [&](unsigned long k) { return output + ".complib-audit-" + std::to_string(k) + ".tmp"; }, n, O_WRONLY,
         state->path);
+    if (descriptor != -1) {
+        pending_temporary.store(state->path.c_str());
+    }
+    sigprocmask(SIG_SETMASK, &was, nullptr);
     if (descriptor == -1) {
         return nullptr;
     }
-    pending_temporary.store(state->path.c_str());
     state->file = stream_of(descriptor, "wb");
     if (!state->file) {
         pending_temporary.store(nullptr);
