@@ -30,12 +30,12 @@ public:
     explicit TextFormat(ReportSink& out) : out_(out) {}
 
     void add(const ReportedFinding& reported) override {
-        if (!reported.suppressed) {
+        if (!reported.suppressed()) {
             out_.write(finding_line(reported) + "\r\n");
         }
     }
 
-    void finish(const Summary& summary) override { out_.write(summary_line(summary) + "\r\n"); }
+    void finish(const Summary& summary) override { out_.write(approval_lines(summary) + summary_line(summary) + "\r\n"); }
 
 private:
     ReportSink& out_;
@@ -51,8 +51,29 @@ std::string finding_line(const ReportedFinding& reported) {
 }
 
 std::string summary_line(const Summary& summary) {
-    return counted(summary.errors, "error") + ", " + counted(summary.warnings, "warning") + ", " +
-           std::to_string(summary.suppressed) + " suppressed";
+    std::string line = counted(summary.errors, "error") + ", " + counted(summary.warnings, "warning") + ", " +
+                       std::to_string(summary.suppressed) + " suppressed";
+    if (summary.approvals) {
+        line += ", " + std::to_string(summary.approved) + " approved, " +
+                counted(summary.stale_approvals.size(), "stale approval");
+    }
+    return line;
+}
+
+std::string approval_lines(const Summary& summary) {
+    std::string lines;
+    if (!summary.approvals) {
+        return lines;
+    }
+    const std::string file = text_escaped(summary.approvals->file) + ": ";
+    for (const Approval* approval : summary.stale_approvals) {
+        lines += file + text_escaped(approval_label(*approval)) + ": matched no finding\r\n";
+    }
+    for (const Approval* approval : summary.expired_approvals) {
+        lines += file + text_escaped(approval_label(*approval)) + ": expired on " + *approval->expires +
+                 ", it no longer silences\r\n";
+    }
+    return lines;
 }
 
 std::unique_ptr<ReportFormat> make_text_format(ReportSink& out) {
