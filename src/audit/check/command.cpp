@@ -242,7 +242,7 @@ int run_check(const CheckArguments& arguments) {
 }
 
 std::string check_help() {
-    std::string help = "usage: complib-audit " + std::string(check_syntax) + "\r\n" +
+    std::string help = audit_usage_line(check_syntax) + "\r\n" +
         "Checks a cell document, a parts document or both (the cell document first).\r\n"
         "  --format F        the report: " + format_names() + "; text by default\r\n"
         "  --output FILE     writes the report into FILE, all or nothing\r\n"

@@ -1,5 +1,5 @@
 // Numbers, fingerprints and tallies the findings, holds them against the
-// baseline, and hands them to the report's format.
+// baseline and the approvals, and hands them to the report's format.
 #pragma once
 
 #include <algorithm>
@@ -40,7 +40,7 @@ struct Summary {
     std::uint64_t approved = 0;
     bool failed = false;           // a rule fails the run
     std::array<RuleOutcome, rule_count> rules;
-    const Approvals* approvals = nullptr;  // when the run has any
+    const Approvals* approvals = nullptr;  // when the run was given approvals
     // In order: the baseline's fingerprints and the approvals in force that
     // matched no finding, and the approvals past their date.
     std::vector<Fingerprint> stale_baseline;

@@ -164,7 +164,7 @@ int run_diff(const DiffArguments& arguments) {
 }
 
 std::string diff_help() {
-    return "usage: complib-audit " + std::string(diff_syntax) + "\r\n" +
+    return audit_usage_line(diff_syntax) + "\r\n" +
            "Tells what changed between two releases of a library, OLD and NEW, documents of one mode.\r\n"
            "  --format F        the report: text (the default) or json\r\n"
            "  --output FILE     writes the report into FILE, all or nothing\r\n"
@@ -176,8 +176,7 @@ std::string diff_help() {
 int diff_command(const std::vector<std::string>& arguments) {
     const ParsedDiffArguments parsed = parse_diff_arguments(arguments);
     if (!parsed.arguments) {
-        print_audit_error(parsed.problem.empty() ? audit_usage_line(diff_syntax)
-                                                 : parsed.problem + "; " + audit_usage_line(diff_syntax));
+        print_audit_error(parsed.problem + "; " + audit_usage_line(diff_syntax));
         return audit_usage;
     }
     return parsed.arguments->help ? print_help(diff_help()) : run_diff(*parsed.arguments);
