@@ -53,6 +53,12 @@ const ApprovalCase approval_cases[] = {
      c1_line + c2_line + c3_b_line + c3_c_line +
          "approvals.json: approval 1: cell-without-pins on \"C2\": expired on 2020-01-01, it no longer silences\n"
          "3 errors, 1 warning, 0 suppressed, 0 approved, 0 stale approvals\n", 1},
+    {"of_a_rule_that_did_not_run_not_stale",
+     R"({"rule": "unused-cell", "record": "C2", "reason": "needs the parts"},
+        {"rule": "cell-without-pins", "record": "C9", "reason": "stale"})",
+     c1_line + c2_line + c3_b_line + c3_c_line +
+         "approvals.json: approval 2: cell-without-pins on \"C9\": matched no finding\n"
+         "3 errors, 1 warning, 0 suppressed, 0 approved, 1 stale approval\n", 1},
     {"empty_list", "",
      c1_line + c2_line + c3_b_line + c3_c_line + "3 errors, 1 warning, 0 suppressed, 0 approved, 0 stale approvals\n", 1},
 };
@@ -188,17 +194,17 @@ TEST_F(CheckTest, BaselineAndApprovalsTogether) {
 TEST_F(CheckTest, StaleAndExpiredApprovalsAreListedInEachFormat) {
     document("cells.json", "cell", four_faults);
     write_file("approvals.json", R"({"approvals": [
-        {"rule": "unused-cell", "record": "C<9>", "path": "p", "reason": "r"},
+        {"rule": "empty-pin-name", "record": "C<9>", "path": "p", "reason": "r"},
         {"rule": "cell-without-pins", "record": "C2", "reason": "r", "expires": "2020-02-29"}]})");
     const ToolRun json = check({"--format", "json", "--approvals", "approvals.json", "cells.json"});
-    EXPECT_NE(json.out.find(R"("stale_approvals":[{"approval":1,"rule":"unused-cell","record":"C<9>","path":"p"}],)"
+    EXPECT_NE(json.out.find(R"("stale_approvals":[{"approval":1,"rule":"empty-pin-name","record":"C<9>","path":"p"}],)"
                             R"("expired_approvals":[{"approval":2,"rule":"cell-without-pins","record":"C2",)"
                             R"("expires":"2020-02-29"}],)"),
               std::string::npos)
         << json.out;
     EXPECT_EQ(json.status, 1u);
     const ToolRun junit = check({"--format", "junit", "--approvals", "approvals.json", "cells.json"});
-    EXPECT_NE(junit.out.find("    <system-out>approvals.json: approval 1: unused-cell on &quot;C&lt;9&gt;&quot; at p: "
+    EXPECT_NE(junit.out.find("    <system-out>approvals.json: approval 1: empty-pin-name on &quot;C&lt;9&gt;&quot; at p: "
                              "matched no finding\r\napprovals.json: approval 2: cell-without-pins on &quot;C2&quot;: "
                              "expired on 2020-02-29, it no longer silences\r\n</system-out>\r\n  </testsuite>"),
               std::string::npos)

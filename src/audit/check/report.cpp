@@ -210,7 +210,12 @@ const Summary& Report::finish() {
         }
     }
     if (approvals_) {
-        summary_.stale_approvals = approvals_->stale();
+        // Of a rule that did not run, no one can tell.
+        for (const Approval* approval : approvals_->stale()) {
+            if (summary_.rules[static_cast<std::size_t>(approval->rule)].not_run.empty()) {
+                summary_.stale_approvals.push_back(approval);
+            }
+        }
         summary_.expired_approvals = approvals_->expired();
     }
     format_.finish(summary_);
