@@ -57,6 +57,8 @@ const std::string pins_in_three_symbols =
     part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}, {{"D", 1}, {"E", 2}}});
 const std::string pin_in_six_symbols =
     part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}, {{"D", 1}}, {{"E", 1}}, {{"F", 1}}, {{"G", 1}}});
+// The second symbol, and its pin, without a name.
+const std::string unnamed_in_two_symbols = pin_in_two_symbols + "GetSymDfnName 102 0 \"\"\nGetSymPinName 10201 0 \"\"\n";
 const std::string outside_pin_in_two_symbols = part(1, "P1", "C1", "", {}, {{{"A", 3}}, {{"B", 3}}});
 
 // Each rule once found and once not, on the smallest library that shows it.
@@ -138,6 +140,10 @@ const RuleCase rule_cases[] = {
     {"shared_cell_pin", two_pin_cell.c_str(), pin_in_two_symbols.c_str(),
      "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
      "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\" [shared-cell-pin]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"shared_cell_pin_by_position", two_pin_cell.c_str(), unnamed_in_two_symbols.c_str(),
+     "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol #2 / pin #1 [shared-cell-pin]\n"
      "0 errors, 1 warning, 0 suppressed\n", 0},
     {"shared_cell_pins_by_pin", two_pin_cell.c_str(), pins_in_three_symbols.c_str(),
      "parts.json: P1: warning: pins of 3 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "

@@ -69,7 +69,8 @@ void place_bottom_cell(const Part& part, RecordIndex& cells, Findings& found) {
 
 // The top cell's pins that pins of two symbols map, each with the first few
 // symbol pins that map it, in the part's order.
-void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_t pin_count, const std::string& top_text,
+template <typename TopText>
+void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_t pin_count, const TopText& top_text,
                         Findings& found) {
     struct Mapping {
         std::uint32_t pin;
@@ -105,7 +106,7 @@ void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_
         const std::string position = std::to_string(mappings[first].pin);
         found.push_back({Rule::shared_cell_pin, Source::parts, part.name, "top cell pin #" + position,
                          "pins of " + std::to_string(symbols) + " symbols of part " + quoted(part.name) +
-                             " have ordinal " + position + ", pin " + position + " of " + top_text + ": " +
+                             " have ordinal " + position + ", pin " + position + " of " + top_text() + ": " +
                              first_few(labels, end - first)});
         first = end;
     }
@@ -116,7 +117,6 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
     MappedPins mapped(top.pin_count);      // by the symbols before this one
     MappedPins in_symbol(top.pin_count);   // by this one
     MappedPins shared(top.pin_count);      // by pins of two symbols
-    bool any_shared = false;
     bool every_ordinal_known = true;
     for (std::size_t s = 0; s < part.symbols.size(); ++s) {
         const Symbol& symbol = part.symbols[s];
@@ -129,9 +129,8 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
             }
             if (pin.ordinal >= 1 && static_cast<std::uint32_t>(pin.ordinal) <= top.pin_count) {
                 const auto at = static_cast<std::uint32_t>(pin.ordinal) - 1;
-                if (mapped.marked(at) && !shared.marked(at)) {
+                if (mapped.marked(at)) {
                     shared.mark(at);
-                    any_shared = true;
                 }
                 in_symbol.mark(at);
                 continue;
@@ -145,9 +144,7 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
         }
     }
     mapped.take(in_symbol, top.pin_count);
-    if (any_shared) {
-        report_shared_pins(part, shared, top.pin_count, top_text(), found);
-    }
+    report_shared_pins(part, shared, top.pin_count, top_text, found);
     if (!every_ordinal_known) {
         return;
     }
