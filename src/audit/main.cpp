@@ -9,10 +9,9 @@
 #include "audit/audit_status.h"
 #include "audit/check/command.h"
 #include "audit/diff/diff_command.h"
+#include "audit/help_output.h"
 
 namespace {
-
-const char diff_syntax[] = "diff [--format text|json] [--output FILE] OLD.json NEW.json";
 
 // Each command holds the index of a document's record names and one record
 // at a time (for the check, with what it finds in it): names or a record of
@@ -39,10 +38,15 @@ int run_command(int argc, char** argv) {
     }
     const std::string command = arguments.empty() ? std::string() : arguments.front();
     const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+    if (arguments.size() == 1 && command == "--version") {
+        return print_help("complib-audit " COMPLIB_VERSION "\n");
+    }
+    if (arguments.size() == 1 && command == "--help") {
+        return print_help("complib-audit audits complib-dump documents.\n\n" + diff_help() + "\n" +
+                          check_help() + "\ncomplib-audit --help | --version\n");
+    }
     if (command == "diff") {
-        const ParsedDiffArguments parsed = parse_diff_arguments(rest);
-        return parsed.arguments ? run_diff(*parsed.arguments)
-                                : refuse(parsed.problem, audit_usage_line(diff_syntax));
+        return diff_command(rest);
     }
     if (command == "check") {
         return check_command(rest);

@@ -39,19 +39,6 @@ protected:
         return run_program(audit_path(), arguments, folder_);
     }
 
-    // The files of the folder but those the harness keeps there.
-    std::vector<std::string> files_left() const {
-        const std::vector<std::string> harness = {"library.db", "stderr.bin", "stdout.bin", "trace.txt"};
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-            const std::string name = entry.path().filename().string();
-            if (std::find(harness.begin(), harness.end(), name) == harness.end()) {
-                left.push_back(name);
-            }
-        }
-        std::sort(left.begin(), left.end());
-        return left;
-    }
 };
 
 // 300 cells of one name of 1 MiB: 299 findings of a megabyte each, which a
@@ -86,9 +73,9 @@ class JunitCut : public AuditLimits, public ::testing::WithParamInterface<CutCas
 
 TEST_P(JunitCut, CutsALineAfter1024BytesAtACharactersStart) {
     cells_named("cells.json", 1, [&](int) { return GetParam().record; });
-    const ToolRun junit = audit_here({"check", "--format", "junit", "cells.json"});
+    const ToolRun junit = audit_here({"check", "--format", "junit", "--fail-on", "warning", "cells.json"});
     EXPECT_NE(junit.out.find(">\r\n" + GetParam().shown + crlf + "      </failure>"), std::string::npos) << junit.out;
-    EXPECT_EQ(junit.status, 0u);
+    EXPECT_EQ(junit.status, 1u);
 }
 
 // The line, `cells.json: NAME: warning: cell "NAME" has no pins
@@ -118,7 +105,7 @@ class JunitListing : public AuditLimits, public ::testing::WithParamInterface<Li
 
 TEST_P(JunitListing, ListsTheFirstThousandAndCountsTheRest) {
     cells_named("cells.json", GetParam().findings, [](int id) { return "C" + std::to_string(id); });
-    const ToolRun junit = audit_here({"check", "--format", "junit", "cells.json"});
+    const ToolRun junit = audit_here({"check", "--format", "junit", "--fail-on", "warning", "cells.json"});
     const std::string count = std::to_string(GetParam().findings) + " findings";
     EXPECT_NE(junit.out.find("<failure type=\"warning\" message=\"" + count + "\">\r\ncells.json: C1: "),
               std::string::npos);
@@ -127,7 +114,7 @@ TEST_P(JunitListing, ListsTheFirstThousandAndCountsTheRest) {
                             GetParam().last_lines + "      </failure>";
     EXPECT_NE(junit.out.find(end), std::string::npos) << junit.out.substr(junit.out.size() - 1000);
     EXPECT_EQ(junit.out.find("C1001"), std::string::npos);
-    EXPECT_EQ(junit.status, 0u);
+    EXPECT_EQ(junit.status, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Findings, JunitListing,

@@ -3,6 +3,8 @@
 // databases.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,20 @@ protected:
 
     ToolRun audit(const std::vector<std::string>& arguments) {
         return run_program(audit_path(), arguments);
+    }
+
+    // The files of the folder but those the harness keeps there.
+    std::vector<std::string> files_left() const {
+        const std::vector<std::string> harness = {"library.db", "stderr.bin", "stdout.bin", "trace.txt"};
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(harness.begin(), harness.end(), name) == harness.end()) {
+                left.push_back(name);
+            }
+        }
+        std::sort(left.begin(), left.end());
+        return left;
     }
 };
 

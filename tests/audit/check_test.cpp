@@ -5,82 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "audit_test.h"
+#include "check_databases.h"
 
 namespace {
-
-struct PinSpec {
-    const char* name;  // as the stand-in database writes a text
-    int x;
-    int y;
-};
-
-// Cell `id` named `name`, with pins id*100+1, id*100+2, ...
-std::string cell(int id, const std::string& name, const std::vector<PinSpec>& pins) {
-    const std::string n = std::to_string(id);
-    std::string lines = "records " + n + "\nGetName " + n + " 0 \"" + name + "\"\nGetDescription " + n +
-                        " 0 \"\"\nGetPins " + n + " 0 [";
-    std::string pin_lines;
-    for (std::size_t at = 0; at < pins.size(); ++at) {
-        const std::string p = std::to_string(id * 100 + static_cast<int>(at) + 1);
-        lines += " " + p;
-        pin_lines += "GetPinName " + p + " 0 \"" + pins[at].name + "\"\nGetPinPadstackName " + p +
-                     " 0 \"PAD\"\nGetPinLocation " + p + " 0 " + std::to_string(pins[at].x) + " " +
-                     std::to_string(pins[at].y) + "\nGetPinRotation " + p + " 0 0\n";
-    }
-    return lines + " ]\n" + pin_lines;
-}
-
-struct SymbolPinSpec {
-    const char* name;
-    int ordinal;
-};
-
-// Part `id` with properties id*100+k and symbols id*100+s, whose pins are s*100+k.
-std::string part(int id, const std::string& name, const std::string& top, const std::string& bottom,
-                 const std::vector<std::string>& properties, const std::vector<std::vector<SymbolPinSpec>>& symbols) {
-    const std::string n = std::to_string(id);
-    std::string lines = "records " + n + "\nGetPartNumber " + n + " 0 \"" + name + "\"\nGetPartName " + n +
-                        " 0 \"\"\nGetPartLabel " + n + " 0 \"U\"\nGetTopCellName " + n + " 0 \"" + top +
-                        "\"\nGetBottomCellName " + n + " 0 \"" + bottom + "\"\nGetPartProperties " + n + " 0 [";
-    std::string more;
-    for (std::size_t at = 0; at < properties.size(); ++at) {
-        const std::string q = std::to_string(id * 100 + static_cast<int>(at) + 1);
-        lines += " " + q;
-        more += "GetProperty " + q + " 0 " + q + " " + q + "\nGetPrpName " + q + " 0 \"" + properties[at] +
-                "\"\nGetValueText " + q + " 0 \"v\"\n";
-    }
-    lines += " ]\nGetSymDfnList " + n + " 0 [";
-    for (std::size_t s = 0; s < symbols.size(); ++s) {
-        const int symbol = id * 100 + static_cast<int>(s) + 1;
-        lines += " " + std::to_string(symbol);
-        more += "GetSymDfnName " + std::to_string(symbol) + " 0 \"SYM\"\nGetSymPinList " + std::to_string(symbol) +
-                " 0 [";
-        std::string pin_lines;
-        for (std::size_t k = 0; k < symbols[s].size(); ++k) {
-            const std::string t = std::to_string(symbol * 100 + static_cast<int>(k) + 1);
-            more += " " + t;
-            pin_lines += "GetSymPinName " + t + " 0 \"" + symbols[s][k].name + "\"\nGetSymPinOrdinal " + t + " 0 " +
-                         std::to_string(symbols[s][k].ordinal) + "\n";
-        }
-        more += " ]\n" + pin_lines;
-    }
-    return lines + " ]\n" + more;
-}
 
 // The library most cases change one thing of: a two-pin cell and a part
 // placed with it, each pin mapped.
 const std::string two_pin_cell = cell(1, "C1", {{"1", 0, 0}, {"2", 10, 0}});
 const std::string part_on_it = part(1, "P1", "C1", "", {"Value"}, {{{"A", 1}, {"B", 2}}});
-
-class CheckTest : public AuditTest {
-protected:
-    // Runs the check in the test's folder, where document() saves the documents.
-    ToolRun check(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "check");
-        return run_program(audit_path(), arguments, folder_);
-    }
-};
 
 struct RuleCase {
     const char* name;
@@ -118,6 +50,15 @@ const std::string five_padstacks_failed = "generate cells 5 1\nGetPinPadstackNam
                                           "GetPinPadstackName 3 -1 null\nGetPinPadstackName 4 -1 null\n"
                                           "GetPinPadstackName 5 -1 null\n";
 const std::string parts_on_both = part_on_it + part(2, "P2", "C2", "", {}, {{{"A", 1}}});
+// Pins of a top cell mapped from several symbols, or twice in one.
+const std::string pin_in_two_symbols = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}});
+const std::string pins_in_three_symbols =
+    part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}, {{"D", 1}, {"E", 2}}});
+const std::string pin_in_six_symbols =
+    part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}, {{"D", 1}}, {{"E", 1}}, {{"F", 1}}, {{"G", 1}}});
+// The second symbol, and its pin, without a name.
+const std::string unnamed_in_two_symbols = pin_in_two_symbols + "GetSymDfnName 102 0 \"\"\nGetSymPinName 10201 0 \"\"\n";
+const std::string outside_pin_in_two_symbols = part(1, "P1", "C1", "", {}, {{{"A", 3}}, {{"B", 3}}});
 
 // Each rule once found and once not, on the smallest library that shows it.
 const RuleCase rule_cases[] = {
@@ -195,6 +136,40 @@ const RuleCase rule_cases[] = {
      "cells.json: *: warning: pin / padstack: the getter failed with hr -5 (0xFFFFFFFB), 2 times in 1 cell: \"C1\" "
      "[getter-failed]\n"
      "0 errors, 3 warnings, 0 suppressed\n", 0},
+    {"shared_cell_pin", two_pin_cell.c_str(), pin_in_two_symbols.c_str(),
+     "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\" [shared-cell-pin]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"shared_cell_pin_by_position", two_pin_cell.c_str(), unnamed_in_two_symbols.c_str(),
+     "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol #2 / pin #1 [shared-cell-pin]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"shared_cell_pins_by_pin", two_pin_cell.c_str(), pins_in_three_symbols.c_str(),
+     "parts.json: P1: warning: pins of 3 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\", symbol \"SYM\" / pin \"D\" [shared-cell-pin]\n"
+     "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 2, pin 2 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"B\", symbol \"SYM\" / pin \"E\" [shared-cell-pin]\n"
+     "0 errors, 2 warnings, 0 suppressed\n", 0},
+    {"shared_cell_pin_lists_five_pins", two_pin_cell.c_str(), pin_in_six_symbols.c_str(),
+     "parts.json: P1: warning: pins of 6 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\", symbol \"SYM\" / pin \"D\", symbol \"SYM\" / "
+     "pin \"E\", symbol \"SYM\" / pin \"F\" and 1 more [shared-cell-pin]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"ordinal_twice_in_one_symbol_is_not_shared", two_pin_cell.c_str(), ordinal_twice.c_str(),
+     "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
+     "[duplicate-ordinal]\n"
+     "1 error, 0 warnings, 0 suppressed\n", 1},
+    {"ordinal_outside_the_cell_is_not_shared", two_pin_cell.c_str(), outside_pin_in_two_symbols.c_str(),
+     "parts.json: P1: error: pin \"A\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
+     "cell \"C1\" [ordinal-out-of-range]\n"
+     "parts.json: P1: error: pin \"B\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
+     "cell \"C1\" [ordinal-out-of-range]\n"
+     "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 1, pin 1 of its top cell \"C1\" "
+     "[unmapped-cell-pin]\n"
+     "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C1\" "
+     "[unmapped-cell-pin]\n"
+     "2 errors, 2 warnings, 0 suppressed\n", 1},
+    {"shared_cell_pin_without_the_cells", nullptr, pin_in_two_symbols.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"getter_failed_lists_five_names", five_padstacks_failed.c_str(), nullptr,
      "cells.json: *: warning: pin / padstack: the getter failed with hr -1 (0xFFFFFFFF), 5 times in 5 cells: "
      "\"C1\", \"C2\", \"C3\", \"C4\", \"C5\" [getter-failed]\n"
@@ -265,11 +240,12 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
                             "{\"rule\":\"duplicate-pin-name\",\"severity\":\"error\",\"file\":\"cells.json\","
                             "\"record\":\"" + odd_name_json + "\",\"path\":\"pin \\\"A\\\"\",\"message\":\"cell \\\"" +
                             odd_name_json + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
-                            printed[0] + "\",\"suppressed\":false}," + crlf +
+                            printed[0] + "\",\"suppressed\":false,\"state\":\"new\"}," + crlf +
                             "{\"rule\":\"cell-without-pins\",\"severity\":\"warning\",\"file\":\"cells.json\","
                             "\"record\":\"C2\",\"path\":\"\",\"message\":\"cell \\\"C2\\\" has no pins\","
-                            "\"fingerprint\":\"" + printed[1] + "\",\"suppressed\":false}" + crlf +
-                            "],\"summary\":{\"errors\":1,\"warnings\":1,\"suppressed\":0}}" + crlf);
+                            "\"fingerprint\":\"" + printed[1] + "\",\"suppressed\":false,\"state\":\"new\"}" + crlf +
+                            "],\"stale_baseline\":[],\"stale_approvals\":[],\"expired_approvals\":[],"
+                            "\"summary\":{\"errors\":1,\"warnings\":1,\"suppressed\":0,\"approved\":0}}" + crlf);
     EXPECT_EQ(json.status, 1u);
 
     const ToolRun junit = check({"--format", "junit", "cells.json"});
@@ -318,7 +294,7 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
     }
     EXPECT_EQ(json_strings_of(json, "message"), messages);
 
-    const std::string junit = check({"--format", "junit", "cells.json"}).out;
+    const std::string junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"}).out;
     EXPECT_NE(junit.find("<failure type=\"warning\" message=\"4 findings\">" + std::string(crlf) +
                          lines(names_xml, "&quot;", crlf) + "      </failure>"),
               std::string::npos)
@@ -367,7 +343,8 @@ TEST_F(CheckTest, ABaselineSuppressesExactlyTheOldFindings) {
     const ToolRun json = check({"--format", "json", "--baseline", "baseline.json", "new.json"});
     EXPECT_NE(json.out.find("\"rule\":\"duplicate-pin-name\"") , std::string::npos);
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 5);
-    EXPECT_NE(json.out.find("\"summary\":{\"errors\":1,\"warnings\":0,\"suppressed\":2}"), std::string::npos);
+    EXPECT_NE(json.out.find("\"summary\":{\"errors\":1,\"warnings\":0,\"suppressed\":2,\"approved\":0}"),
+              std::string::npos);
     const std::string suppressed = "\"suppressed\":true";
     EXPECT_EQ(json.out.find(suppressed, json.out.find(suppressed) + 1) != std::string::npos, true);
 }
@@ -538,19 +515,19 @@ TEST_F(CheckTest, ReadsOneDocumentFromStandardInput) {
 
 TEST_F(CheckTest, AJunitFailureListsTheFirstThousandFindingsOfItsRule) {
     document("cells.json", "cell", "generate cells 1001 0\n");
-    const ToolRun junit = check({"--format", "junit", "cells.json"});
+    const ToolRun junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"});
     const std::string last = std::string("cells.json: C1000: warning: cell &quot;C1000&quot; has no pins [cell-without-pins]") +
                              crlf + "and 1 more finding of this rule in the text and JSON reports" + crlf +
                              "      </failure>";
     EXPECT_NE(junit.out.find("<failure type=\"warning\" message=\"1001 findings\">"), std::string::npos);
     EXPECT_NE(junit.out.find(last), std::string::npos) << junit.out.substr(junit.out.size() - 2000);
     EXPECT_EQ(junit.out.find("C1001"), std::string::npos);
-    EXPECT_EQ(junit.status, 0u);
+    EXPECT_EQ(junit.status, 1u);
 }
 
 const std::string usage =
-    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
-    "CELLS.json [PARTS.json]";
+    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] "
+    "[--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
 
 const std::string make_again =
     ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";

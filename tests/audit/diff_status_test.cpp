@@ -129,10 +129,11 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 }
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
-    const std::string usage = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
+    const std::string usage =
+        "usage: complib-audit diff [--format text|json] [--output FILE] [--fail-on any|breaking|never] OLD.json NEW.json";
     const std::string both = usage +
-                             " | check [--format text|json|junit] [--output FILE] [--baseline FILE] "
-                             "[--ignore RULE]... CELLS.json [PARTS.json]";
+                             " | check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] "
+                             "[--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
     const struct {
         std::vector<std::string> arguments;
         std::string line;
@@ -146,6 +147,8 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
         {{"diff", "--output", "a", "--output", "b", old_path, new_path}, "--output is given twice; " + usage},
         {{"diff", "--colour", old_path, new_path}, "unknown option --colour; " + usage},
         {{"diff", "-", "-"}, "standard input can be only one of the documents; " + usage},
+        {{"diff", "--fail-on", "errors", old_path, new_path}, "unknown --fail-on errors (any, breaking or never); " + usage},
+        {{"diff", "--fail-on", "any", "--fail-on", "never", old_path, new_path}, "--fail-on is given twice; " + usage},
     };
     for (const auto& usage_case : cases) {
         const ToolRun run = audit(usage_case.arguments);

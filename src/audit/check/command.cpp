@@ -1,21 +1,35 @@
 #include "audit/check/command.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "audit/audit_io.h"
 #include "audit/audit_status.h"
+#include "audit/check/approvals.h"
 #include "audit/check/baseline.h"
 #include "audit/check/checker.h"
+#include "audit/help_output.h"
 #include "audit/option_value.h"
 #include "document/reader.h"
 
 const char check_syntax[] =
-    "check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
-    "CELLS.json [PARTS.json]";
+    "check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] [--ignore RULE]... "
+    "[--fail-on error|warning|never] CELLS.json [PARTS.json]";
 
 namespace {
 
+// The day in UTC, YYYY-MM-DD.
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* day = std::gmtime(&now);
+    char text[16] = "";
+    if (day) {
+        std::strftime(text, sizeof text, "%Y-%m-%d", day);
+    }
+    return text;
+}
 
 // Hands the report to its output in blocks.
 class OutputSink : public ReportSink {
@@ -56,7 +70,7 @@ bool open_all(const std::vector<std::string>& arguments, std::vector<Input>& inp
 
 // Reads the documents and writes the report; raises DocumentError for a bad input.
 int check_documents(const CheckArguments& arguments, std::vector<Input>& documents, const Fingerprints& baseline,
-                    ReportOutput& output) {
+                    const Approvals* approvals, ReportOutput& output) {
     std::vector<std::unique_ptr<DocumentReader>> readers;
     for (Input& document : documents) {
         readers.push_back(std::make_unique<DocumentReader>(document.file->get(), document.name));
@@ -72,6 +86,9 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     setting.parts_file = parts ? documents.back().name : "";
     const std::uint64_t seed = random_seed();
     setting.key_seed = seed;
+    setting.fail_on = arguments.fail_on;
+    setting.approvals = approvals;
+    setting.today = today();
     OutputSink sink(output);
     const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink);
     Report report(*format, baseline, setting);
@@ -81,11 +98,11 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
         print_audit_error(output.failure());
         return audit_cannot_write;
     }
-    return summary.errors > 0 ? audit_found : audit_same;
+    return summary.failed ? audit_found : audit_same;
 }
 
 bool take_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
-                 std::optional<std::string>& format, std::string& problem) {
+                 std::optional<std::string>& format, std::optional<std::string>& fail_on, std::string& problem) {
     const std::string& option = arguments[at];
     if (option == "--format") {
         if (!take_option_value(arguments, at, format, problem)) {
@@ -93,7 +110,7 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
         }
         const auto kind = format_by_name(*format);
         if (!kind) {
-            problem = "unknown format " + *format + " (text, json or junit)";
+            problem = "unknown format " + *format + " (" + format_names() + ")";
             return false;
         }
         parsed.format = *kind;
@@ -104,6 +121,25 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
     }
     if (option == "--baseline") {
         return take_option_value(arguments, at, parsed.baseline, problem);
+    }
+    if (option == "--approvals") {
+        return take_option_value(arguments, at, parsed.approvals, problem);
+    }
+    if (option == "--fail-on") {
+        if (!take_option_value(arguments, at, fail_on, problem)) {
+            return false;
+        }
+        const auto policy = fail_on_by_name(*fail_on);
+        if (!policy) {
+            problem = "unknown --fail-on " + *fail_on + " (error, warning or never)";
+            return false;
+        }
+        parsed.fail_on = *policy;
+        return true;
+    }
+    if (option == "--help") {
+        parsed.help = true;
+        return true;
     }
     if (option == "--ignore") {
         std::optional<std::string> id;
@@ -122,13 +158,19 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
     return false;
 }
 
-// The documents, then the baseline.
+// The documents, then the baseline, then the approvals.
 std::vector<std::string> input_arguments(const CheckArguments& arguments) {
     std::vector<std::string> inputs = arguments.documents;
-    if (arguments.baseline) {
-        inputs.push_back(*arguments.baseline);
+    for (const std::optional<std::string>& file : {arguments.baseline, arguments.approvals}) {
+        if (file) {
+            inputs.push_back(*file);
+        }
     }
     return inputs;
+}
+
+std::vector<std::string> given(const std::optional<std::string>& file) {
+    return file ? std::vector<std::string>{*file} : std::vector<std::string>{};
 }
 
 }  // namespace
@@ -136,16 +178,20 @@ std::vector<std::string> input_arguments(const CheckArguments& arguments) {
 ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& arguments) {
     CheckArguments parsed;
     std::optional<std::string> format;
+    std::optional<std::string> fail_on;
     std::string problem;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument.size() > 1 && argument.compare(0, 1, "-") == 0) {
-            if (!take_option(arguments, at, parsed, format, problem)) {
+            if (!take_option(arguments, at, parsed, format, fail_on, problem)) {
                 return {std::nullopt, problem};
             }
         } else {
             parsed.documents.push_back(argument);
         }
+    }
+    if (parsed.help) {
+        return {parsed, ""};
     }
     if (parsed.documents.empty() || parsed.documents.size() > 2) {
         return {std::nullopt, "check takes a cell document, a parts document, or both"};
@@ -165,10 +211,19 @@ int run_check(const CheckArguments& arguments) {
     }
     std::vector<Input> documents;
     std::vector<Input> baseline_input;
-    if (!open_all(arguments.documents, documents) ||
-        !open_all(arguments.baseline ? std::vector<std::string>{*arguments.baseline} : std::vector<std::string>{},
-                  baseline_input)) {
+    std::vector<Input> approvals_input;
+    if (!open_all(arguments.documents, documents) || !open_all(given(arguments.baseline), baseline_input) ||
+        !open_all(given(arguments.approvals), approvals_input)) {
         return audit_cannot_open;
+    }
+    std::optional<Approvals> approvals;
+    try {
+        if (!approvals_input.empty()) {
+            approvals = read_approvals(approvals_input[0].file->get(), approvals_input[0].name);
+        }
+    } catch (const ApprovalsError& error) {
+        print_audit_error(error.what());
+        return audit_usage;
     }
     try {
         const Fingerprints baseline = baseline_input.empty()
@@ -179,11 +234,34 @@ int run_check(const CheckArguments& arguments) {
             print_audit_error(output->failure());
             return audit_cannot_write;
         }
-        return check_documents(arguments, documents, baseline, *output);
+        return check_documents(arguments, documents, baseline, approvals ? &*approvals : nullptr, *output);
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
         return audit_bad_input;
     }
+}
+
+std::string check_help() {
+    std::string help = audit_usage_line(check_syntax) + "\n" +
+        "Checks a cell document, a parts document or both (the cell document first).\n"
+        "  --format F        the report: " + format_names() + "; text by default\n"
+        "  --output FILE     writes the report into FILE, all or nothing\n"
+        "  --baseline FILE   an earlier JSON report: its findings are old debt, counted apart\n"
+        "  --approvals FILE  intended exceptions, each with its reason: counted apart\n"
+        "  --ignore RULE     turns a rule off; once for each rule\n"
+        "  --fail-on LEVEL   which new findings fail the run: error (the default), warning or never\n"
+        "Rules:\n";
+    std::size_t width = 0;
+    for (const RuleInfo& rule : all_rules()) {
+        width = std::max(width, rule.id.size());
+    }
+    for (const RuleInfo& rule : all_rules()) {
+        const std::string_view severity = severity_name(rule.severity);
+        help += "  " + std::string(rule.id) + std::string(width - rule.id.size() + 2, ' ') + std::string(severity) +
+                std::string(9 - severity.size(), ' ') + std::string(rule.summary) + "\n";
+    }
+    return help + "Status: 0 nothing fails the run, 1 findings fail it, 64 wrong arguments or approvals, "
+                  "65 a bad document or baseline, 66 an input cannot be opened, 74 the report cannot be written\n";
 }
 
 int check_command(const std::vector<std::string>& arguments) {
@@ -191,6 +269,9 @@ int check_command(const std::vector<std::string>& arguments) {
     if (!parsed.arguments) {
         print_audit_error(parsed.problem + "; " + audit_usage_line(check_syntax));
         return audit_usage;
+    }
+    if (parsed.arguments->help) {
+        return print_help(check_help());
     }
     return run_check(*parsed.arguments);
 }

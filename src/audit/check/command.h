@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "audit/check/formats.h"
+#include "audit/check/report.h"
 #include "audit/check/rules.h"
 
 struct CheckArguments {
     FormatKind format = FormatKind::text;
     std::optional<std::string> output;    // standard output when absent
     std::optional<std::string> baseline;
+    std::optional<std::string> approvals;
     std::array<bool, rule_count> ignored{};
+    FailOn fail_on = FailOn::error;
+    bool help = false;                    // --help: the command's help, and nothing else
     std::vector<std::string> documents;   // one or two; "-" is standard input
 };
 
@@ -30,6 +34,10 @@ int run_check(const CheckArguments& arguments);
 
 // The command's line in the usage: "check [--format ...] CELLS.json [PARTS.json]".
 extern const char check_syntax[];
+
+// The command's help: its usage, options, formats, rules and statuses, each
+// line ended by CR LF.
+std::string check_help();
 
 // complib-audit check, from the arguments after "check" to the exit status.
 int check_command(const std::vector<std::string>& arguments);

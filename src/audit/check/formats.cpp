@@ -28,6 +28,15 @@ std::optional<FormatKind> format_by_name(std::string_view name) {
     return std::nullopt;
 }
 
+std::string format_names() {
+    std::string names;
+    const std::size_t count = sizeof named_formats / sizeof named_formats[0];
+    for (std::size_t at = 0; at < count; ++at) {
+        names += (at == 0 ? "" : at + 1 == count ? " or " : ", ") + std::string(named_formats[at].name);
+    }
+    return names;
+}
+
 std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out) {
     for (const NamedFormat& format : named_formats) {
         if (format.kind == kind) {

@@ -18,5 +18,13 @@ std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out);
 // `FILE: RECORD: severity: message [rule-id]`.
 std::string finding_line(const ReportedFinding& reported);
 
-// The text format's summary line, without its line end.
+// The text format's summary line, without its line end; with approvals,
+// ", N approved, M stale approvals" at its end.
 std::string summary_line(const Summary& summary);
+
+// The text format's lines, each ended by `line_end`, for the approvals in
+// force that matched no finding, then for those past their date.
+std::string approval_lines(const Summary& summary, std::string_view line_end);
+
+// The names of the formats, for a usage line: "text, json or junit".
+std::string format_names();

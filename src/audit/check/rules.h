@@ -22,8 +22,9 @@ enum class Rule : unsigned char {
     ordinal_out_of_range,
     unmapped_cell_pin,
     unused_cell,
+    shared_cell_pin,
 };
-inline constexpr std::size_t rule_count = 14;
+inline constexpr std::size_t rule_count = 15;
 
 enum class Severity : unsigned char { error, warning };
 
@@ -35,6 +36,7 @@ struct RuleInfo {
     std::string_view id;
     Severity severity;
     RuleScope scope;
+    std::string_view summary;  // what it finds, in one line
 };
 
 const std::array<RuleInfo, rule_count>& all_rules();

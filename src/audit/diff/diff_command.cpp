@@ -6,7 +6,11 @@
 #include "audit/audit_status.h"
 #include "audit/diff/change_spool.h"
 #include "audit/diff/document_diff.h"
+#include "audit/help_output.h"
 #include "audit/option_value.h"
+
+const char diff_syntax[] =
+    "diff [--format text|json] [--output FILE] [--fail-on any|breaking|never] OLD.json NEW.json";
 
 namespace {
 
@@ -30,11 +34,37 @@ bool write_report(ReportOutput& out, const DiffArguments& arguments, const Docum
     return spool.good() && out.write(report_end(arguments.format));
 }
 
+std::optional<DiffFailOn> diff_fail_on_by_name(const std::string& name) {
+    if (name == "any") {
+        return DiffFailOn::any;
+    }
+    if (name == "breaking") {
+        return DiffFailOn::breaking;
+    }
+    if (name == "never") {
+        return DiffFailOn::never;
+    }
+    return std::nullopt;
+}
+
+bool fails_run(DiffFailOn fail_on, const DiffCounts& counts) {
+    switch (fail_on) {
+    case DiffFailOn::any:
+        return counts.total() > 0;
+    case DiffFailOn::breaking:
+        return counts.breaking > 0;
+    case DiffFailOn::never:
+        break;
+    }
+    return false;
+}
+
 }  // namespace
 
 ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& arguments) {
     DiffArguments parsed;
     std::optional<std::string> format;
+    std::optional<std::string> fail_on;
     std::vector<std::string> documents;
     std::string problem;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
@@ -52,11 +82,25 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
             if (!take_option_value(arguments, at, parsed.output, problem)) {
                 return {std::nullopt, problem};
             }
+        } else if (argument == "--fail-on") {
+            if (!take_option_value(arguments, at, fail_on, problem)) {
+                return {std::nullopt, problem};
+            }
+            const auto policy = diff_fail_on_by_name(*fail_on);
+            if (!policy) {
+                return {std::nullopt, "unknown --fail-on " + *fail_on + " (any, breaking or never)"};
+            }
+            parsed.fail_on = *policy;
+        } else if (argument == "--help") {
+            parsed.help = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             return {std::nullopt, "unknown option " + argument};
         } else {
             documents.push_back(argument);
         }
+    }
+    if (parsed.help) {
+        return {parsed, ""};
     }
     if (documents.size() != 2) {
         return {std::nullopt, "diff takes two documents, OLD and NEW"};
@@ -116,5 +160,24 @@ int run_diff(const DiffArguments& arguments) {
         print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;
     }
-    return diff->counts().total() > 0 ? audit_found : audit_same;
+    return fails_run(arguments.fail_on, diff->counts()) ? audit_found : audit_same;
+}
+
+std::string diff_help() {
+    return audit_usage_line(diff_syntax) + "\n" +
+           "Tells what changed between two releases of a library, OLD and NEW, documents of one mode.\n"
+           "  --format F        the report: text (the default) or json\n"
+           "  --output FILE     writes the report into FILE, all or nothing\n"
+           "  --fail-on WHAT    which changes fail the run: any (the default), breaking or never\n"
+           "Status: 0 nothing fails the run, 1 changes fail it, 64 wrong arguments, 65 a bad document, "
+           "66 a document cannot be opened, 74 the report cannot be written\n";
+}
+
+int diff_command(const std::vector<std::string>& arguments) {
+    const ParsedDiffArguments parsed = parse_diff_arguments(arguments);
+    if (!parsed.arguments) {
+        print_audit_error(parsed.problem + "; " + audit_usage_line(diff_syntax));
+        return audit_usage;
+    }
+    return parsed.arguments->help ? print_help(diff_help()) : run_diff(*parsed.arguments);
 }
