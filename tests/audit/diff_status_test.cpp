@@ -137,7 +137,8 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 }
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
-    const std::string usage = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
+    const std::string usage =
+        "usage: complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json] OLD.json NEW.json";
     const std::string both = usage +
                              " | check [--format text|json|junit] [--output FILE] [--baseline FILE] "
                              "[--ignore RULE]... CELLS.json [PARTS.json]";

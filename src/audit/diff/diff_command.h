@@ -1,4 +1,4 @@
-// complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json
+// complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json] OLD.json NEW.json
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@
 struct DiffArguments {
     DiffFormat format = DiffFormat::text;
     std::optional<std::string> output;  // standard output when absent
+    std::optional<std::string> parts;   // the parts document placing the cells, for their impact
     std::string old_document;           // "-" is standard input, for one of the two
     std::string new_document;
 };
