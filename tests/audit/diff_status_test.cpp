@@ -130,7 +130,8 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
     const std::string usage =
-        "usage: complib-audit diff [--format text|json] [--output FILE] [--fail-on any|breaking|never] OLD.json NEW.json";
+        "usage: complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json] "
+        "[--fail-on any|breaking|never] OLD.json NEW.json";
     const std::string both = usage +
                              " | check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] "
                              "[--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";

@@ -1,5 +1,6 @@
 #include "audit/diff/diff_command.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "audit/audit_io.h"
@@ -7,31 +8,103 @@
 #include "audit/diff/change_spool.h"
 #include "audit/diff/document_diff.h"
 #include "audit/help_output.h"
+#include "audit/diff/part_placements.h"
 #include "audit/option_value.h"
 
 const char diff_syntax[] =
-    "diff [--format text|json] [--output FILE] [--fail-on any|breaking|never] OLD.json NEW.json";
+    "diff [--format text|json] [--output FILE] [--parts PARTS.json] [--fail-on any|breaking|never] "
+    "OLD.json NEW.json";
 
 namespace {
 
-// Writes the head, the spooled changes and the end; false when the report
-// or the spool failed (`out` tells which).
-bool write_report(ReportOutput& out, const DiffArguments& arguments, const DocumentDiff& diff,
-                  ChangeSpool& spool) {
-    if (!spool.rewind() || !out.write(report_head(arguments.format, diff.mode(), diff.counts()))) {
-        return false;
-    }
-    Change change;
-    bool first = true;
-    while (spool.next(change)) {
-        const bool record_ambiguous = change.record && diff.record_ambiguous(*change.record);
-        change.ambiguous = change.ambiguous || record_ambiguous;
-        if (!out.write(report_change(arguments.format, change, change_path(change, record_ambiguous), first))) {
+// Follows the spooled changes, in which those of a record stand together:
+// each change of a record but its addition opens or continues its impact.
+class ImpactGroups {
+public:
+    // The impact of the record of the changes before `change` (null: the
+    // end), when `change` is of another record; false when it is not.
+    bool ended(const Change* change, const DocumentDiff& diff, CellImpact& impact) {
+        const bool same_record = change && open_ && change->record && *change->record == open_->record &&
+                                 change->record_occurrence == occurrence_;
+        if (same_record) {
+            open_->breaking = open_->breaking || change->breaking;
             return false;
         }
-        first = false;
+        const bool had = open_.has_value();
+        if (had) {
+            impact = std::move(*open_);
+            open_.reset();
+        }
+        if (change && change->record && !(change->kind == ChangeKind::added && change->path.empty())) {
+            const std::string& record = *change->record;
+            open_ = CellImpact{record, record_path(record, change->record_occurrence, diff.record_ambiguous(record)),
+                               change->breaking};
+            occurrence_ = change->record_occurrence;
+        }
+        return had;
     }
-    return spool.good() && out.write(report_end(arguments.format));
+
+private:
+    std::optional<CellImpact> open_;
+    std::uint32_t occurrence_ = 0;
+};
+
+// One pass over the spooled changes: each written, when `changes`, and each
+// cell's impact after its last change, when `placements`.
+bool write_pass(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, ChangeSpool& spool, bool changes,
+                const PartPlacements* placements) {
+    if (!spool.rewind()) {
+        return false;
+    }
+    ImpactGroups groups;
+    CellImpact impact;
+    Change change;
+    bool first_change = true;
+    bool first_impact = true;
+    bool more = true;
+    while (more) {
+        more = spool.next(change);
+        if (placements && groups.ended(more ? &change : nullptr, diff, impact)) {
+            if (!out.write(report_impact(format, impact, *placements, first_impact))) {
+                return false;
+            }
+            first_impact = false;
+        }
+        if (!more || !changes) {
+            continue;
+        }
+        const bool record_ambiguous = change.record && diff.record_ambiguous(*change.record);
+        change.ambiguous = change.ambiguous || record_ambiguous;
+        if (!out.write(report_change(format, change, change_path(change, record_ambiguous), first_change))) {
+            return false;
+        }
+        first_change = false;
+    }
+    return spool.good();
+}
+
+// Writes the head, the spooled changes, the impact of the changed cells
+// (after each cell's changes in the text, after all changes in JSON) and the
+// end; false when the report or the spool failed (`out` tells which).
+bool write_report(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, const DiffCounts& counts,
+                  const PartPlacements* placements, ChangeSpool& spool) {
+    if (!out.write(report_head(format, diff.mode(), counts))) {
+        return false;
+    }
+    if (format == DiffFormat::text || !placements) {
+        return write_pass(out, format, diff, spool, true, placements) && out.write(report_end(format));
+    }
+    return write_pass(out, format, diff, spool, true, nullptr) && out.write(report_impact_head(format)) &&
+           write_pass(out, format, diff, spool, false, placements) && out.write(report_end(format));
+}
+
+// The documents, then the parts document.
+std::vector<std::string> input_arguments(const DiffArguments& arguments) {
+    std::vector<std::string> inputs{arguments.old_document, arguments.new_document};
+    if (arguments.parts) {
+        inputs.push_back(*arguments.parts);
+    }
+    return inputs;
 }
 
 std::optional<DiffFailOn> diff_fail_on_by_name(const std::string& name) {
@@ -93,6 +166,10 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
             parsed.fail_on = *policy;
         } else if (argument == "--help") {
             parsed.help = true;
+        } else if (argument == "--parts") {
+            if (!take_option_value(arguments, at, parsed.parts, problem)) {
+                return {std::nullopt, problem};
+            }
         } else if (argument.size() > 1 && argument[0] == '-') {
             return {std::nullopt, "unknown option " + argument};
         } else {
@@ -105,30 +182,42 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
     if (documents.size() != 2) {
         return {std::nullopt, "diff takes two documents, OLD and NEW"};
     }
-    if (documents[0] == standard_input_argument && documents[1] == standard_input_argument) {
-        return {std::nullopt, "standard input can be only one of the documents"};
-    }
     parsed.old_document = documents[0];
     parsed.new_document = documents[1];
+    const std::vector<std::string> inputs = input_arguments(parsed);
+    if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
+        return {std::nullopt, "standard input can be only one of the documents"};
+    }
     return {parsed, ""};
 }
 
 int run_diff(const DiffArguments& arguments) {
-    const std::string refusal =
-        output_refusal(arguments.output, {arguments.old_document, arguments.new_document});
+    const std::vector<std::string> input_names = input_arguments(arguments);
+    const std::string refusal = output_refusal(arguments.output, input_names);
     if (!refusal.empty()) {
         print_audit_error(refusal);
         return audit_usage;
     }
-    Input old_input = open_input(arguments.old_document);
-    if (!old_input.file) {
-        print_audit_error(cannot_open_message(old_input.name));
-        return audit_cannot_open;
+    std::vector<Input> inputs;
+    for (const std::string& name : input_names) {
+        inputs.push_back(open_input(name));
+        if (!inputs.back().file) {
+            print_audit_error(cannot_open_message(inputs.back().name));
+            return audit_cannot_open;
+        }
     }
-    Input new_input = open_input(arguments.new_document);
-    if (!new_input.file) {
-        print_audit_error(cannot_open_message(new_input.name));
-        return audit_cannot_open;
+    Input& old_input = inputs[0];
+    Input& new_input = inputs[1];
+    const std::uint64_t seed = random_seed();
+    std::unique_ptr<PartPlacements> placements;
+    if (arguments.parts) {
+        try {
+            DocumentReader parts(inputs[2].file->get(), inputs[2].name);
+            placements = std::make_unique<PartPlacements>(parts, seed);
+        } catch (const DocumentError& error) {
+            print_audit_error(error.what());
+            return audit_bad_input;
+        }
     }
     // OLD is read again at offsets: a stream, in the copy made as it is read.
     std::unique_ptr<StreamCopy> old_copy;
@@ -141,13 +230,23 @@ int run_diff(const DiffArguments& arguments) {
         return audit_cannot_write;
     }
     ChangeSpool spool(scratch->get());
+    std::unique_ptr<AffectedParts> affected;
+    if (placements) {
+        affected = std::make_unique<AffectedParts>(*placements, spool);
+    }
     std::unique_ptr<DocumentDiff> diff;
     try {
         const OldSource old_source{old_input.file->get(), old_copy ? old_copy->file() : old_input.file->get(),
                                    old_copy.get()};
         const NewInput new_use = new_input.seekable ? NewInput::seekable : NewInput::streamed;
-        diff = std::make_unique<DocumentDiff>(old_source, old_input.name, new_input.file->get(), new_input.name,
-                                              new_use, spool, random_seed());
+        ChangeSink& sink = affected ? static_cast<ChangeSink&>(*affected) : spool;
+        diff = std::make_unique<DocumentDiff>(
+            old_source, old_input.name, new_input.file->get(), new_input.name, new_use, sink, seed,
+            placements ? std::optional<DocumentMode>(DocumentMode::cell) : std::nullopt);
+    } catch (const ModeRefused&) {
+        print_audit_error("--parts goes with a diff of cell documents, and " + old_input.name +
+                          " is a parts document: diff the cell documents, or leave --parts out");
+        return audit_usage;
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
         return audit_bad_input;
@@ -155,8 +254,12 @@ int run_diff(const DiffArguments& arguments) {
         print_audit_error(error.what());
         return audit_cannot_write;
     }
+    DiffCounts counts = diff->counts();
+    if (affected) {
+        counts.affected_parts = affected->count();
+    }
     const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
-    if (!write_report(*out, arguments, *diff, spool) || !out->commit()) {
+    if (!write_report(*out, arguments.format, *diff, counts, placements.get(), spool) || !out->commit()) {
         print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;
     }
@@ -168,6 +271,7 @@ std::string diff_help() {
            "Tells what changed between two releases of a library, OLD and NEW, documents of one mode.\n"
            "  --format F        the report: text (the default) or json\n"
            "  --output FILE     writes the report into FILE, all or nothing\n"
+           "  --parts FILE      a parts document: the parts each changed cell reaches (cell documents)\n"
            "  --fail-on WHAT    which changes fail the run: any (the default), breaking or never\n"
            "Status: 0 nothing fails the run, 1 changes fail it, 64 wrong arguments, 65 a bad document, "
            "66 a document cannot be opened, 74 the report cannot be written\n";

@@ -1,4 +1,5 @@
-// complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json
+// complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json]
+//                    [--fail-on any|breaking|never] OLD.json NEW.json
 #pragma once
 
 #include <optional>
@@ -13,6 +14,7 @@ enum class DiffFailOn { any, breaking, never };
 struct DiffArguments {
     DiffFormat format = DiffFormat::text;
     std::optional<std::string> output;  // standard output when absent
+    std::optional<std::string> parts;   // the parts document placing the cells, for their impact
     std::string old_document;           // "-" is standard input, for one of the two
     std::string new_document;
     DiffFailOn fail_on = DiffFailOn::any;

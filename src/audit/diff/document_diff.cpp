@@ -41,13 +41,16 @@ private:
 
 DocumentDiff::DocumentDiff(const OldSource& old_source, const std::string& old_name, std::FILE* new_file,
                            const std::string& new_name, NewInput new_input, ChangeSink& sink,
-                           std::uint64_t name_seed)
+                           std::uint64_t name_seed, std::optional<DocumentMode> needed_mode)
     : sink_(sink), names_(name_seed) {
     std::FILE* const old_file = old_source.again;
     auto old_reader =
         std::make_unique<DocumentReader>(old_source.file, old_name, RecordDigests::taken, old_source.copy);
     DocumentReader new_reader(new_file, new_name, RecordDigests::taken);
     const DocumentHead old_head = old_reader->head();
+    if (needed_mode && old_head.mode != *needed_mode) {
+        throw ModeRefused{old_head.mode};
+    }
     const DocumentHead new_head = new_reader.head();
     mode_ = old_head.mode;
     if (new_head.mode != mode_) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,22 @@ struct OldSource {
     ReadCopy* copy = nullptr;
 };
 
+// Raised by a diff that needs documents of one mode when OLD is of the
+// other: nothing but OLD's head has been read.
+struct ModeRefused {
+    DocumentMode mode;  // OLD's
+};
+
 class DocumentDiff {
 public:
     // Both are read from where they stand. Raises DocumentError for an
     // input that is not a whole document, or a NEW of another mode than
-    // OLD, and what the copy of OLD raises. `name_seed` seeds the hash of
-    // the index of names.
+    // OLD, and what the copy of OLD raises; ModeRefused for an OLD not of
+    // `needed_mode`, when given. `name_seed` seeds the hash of the index of
+    // names.
     DocumentDiff(const OldSource& old_source, const std::string& old_name, std::FILE* new_file,
-                 const std::string& new_name, NewInput new_input, ChangeSink& sink, std::uint64_t name_seed);
+                 const std::string& new_name, NewInput new_input, ChangeSink& sink, std::uint64_t name_seed,
+                 std::optional<DocumentMode> needed_mode = std::nullopt);
     DocumentDiff(const DocumentDiff&) = delete;
     DocumentDiff& operator=(const DocumentDiff&) = delete;
 
