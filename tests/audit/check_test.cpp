@@ -556,8 +556,8 @@ TEST_F(CheckTest, AJunitFailureListsTheFirstThousandFindingsOfItsRule) {
 }
 
 const std::string usage =
-    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
-    "CELLS.json [PARTS.json]";
+    "; usage: complib-audit check [--format text|json|junit|sarif|codequality] [--output FILE] [--artifact PATH]... "
+    "[--baseline FILE] [--ignore RULE]... CELLS.json [PARTS.json]";
 
 const std::string make_again =
     ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
@@ -590,7 +590,22 @@ const StatusCase status_cases[] = {
     {"three_documents", {"cells.json", "parts.json", "cells.json"},
      "complib-audit: check takes a cell document, a parts document, or both" + usage, 64},
     {"unknown_rule", {"--ignore", "no-such-rule", "cells.json"}, "complib-audit: unknown rule no-such-rule" + usage, 64},
-    {"unknown_format", {"--format", "xml", "cells.json"}, "complib-audit: unknown format xml (text, json or junit)" + usage, 64},
+    {"unknown_format", {"--format", "xml", "cells.json"},
+     "complib-audit: unknown format xml (text, json, junit, sarif or codequality)" + usage, 64},
+    {"two_reports_to_standard_output", {"--format", "json", "--output", "a.json", "--format", "sarif", "--format",
+                                        "text", "cells.json"},
+     "complib-audit: only one report can go to standard output: give each --format its --output FILE" + usage, 64},
+    {"two_outputs_for_one_format", {"--output", "a.json", "--format", "json", "--output", "b.json", "cells.json"},
+     "complib-audit: --output is given twice for one --format" + usage, 64},
+    {"one_output_for_two_formats", {"--format", "json", "--output", "a.json", "--format", "sarif", "--output",
+                                    "a.json", "cells.json"},
+     "complib-audit: --output a.json is given twice" + usage, 64},
+    {"artifacts_not_one_for_each_document", {"--artifact", "cells.db", "cells.json", "parts.json"},
+     "complib-audit: give --artifact once for each document, or not at all" + usage, 64},
+    {"located_report_of_standard_input", {"--format", "codequality", "-"},
+     "complib-audit: a document from standard input needs --artifact PATH for the sarif and codequality reports" +
+         usage,
+     64},
     {"unknown_option", {"--fix", "cells.json"}, "complib-audit: unknown option --fix" + usage, 64},
     {"option_without_value", {"cells.json", "--baseline"}, "complib-audit: --baseline needs a value" + usage, 64},
     {"standard_input_twice", {"-", "-"}, "complib-audit: standard input can be only one of the inputs" + usage, 64},
@@ -608,6 +623,9 @@ const StatusCase status_cases[] = {
     {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"report_cannot_be_written", {"--output", "no-folder\\report.txt", "cells.json"},
      "complib-audit: write failed: no-folder\\report.txt", 74},
+    {"second_report_cannot_be_written",
+     {"--format", "json", "--output", "a.json", "--format", "sarif", "--output", "no-folder\\a.sarif", "cells.json"},
+     "complib-audit: write failed: no-folder\\a.sarif", 74},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),

@@ -11,11 +11,10 @@
 #include "document/reader.h"
 
 const char check_syntax[] =
-    "check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
-    "CELLS.json [PARTS.json]";
+    "check [--format text|json|junit|sarif|codequality] [--output FILE] [--artifact PATH]... [--baseline FILE] "
+    "[--ignore RULE]... CELLS.json [PARTS.json]";
 
 namespace {
-
 
 // Hands the report to its output in blocks.
 class OutputSink : public ReportSink {
@@ -54,9 +53,54 @@ bool open_all(const std::vector<std::string>& arguments, std::vector<Input>& inp
     return true;
 }
 
-// Reads the documents and writes the report; raises DocumentError for a bad input.
+// Hands each finding and the summary to every report of the run.
+class EveryFormat : public ReportFormat {
+public:
+    explicit EveryFormat(std::vector<std::unique_ptr<ReportFormat>> formats) : formats_(std::move(formats)) {}
+    void add(const ReportedFinding& finding) override {
+        for (const auto& format : formats_) {
+            format->add(finding);
+        }
+    }
+    void finish(const Summary& summary) override {
+        for (const auto& format : formats_) {
+            format->finish(summary);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<ReportFormat>> formats_;
+};
+
+// The file the findings of the document at `at` on the command line lie in.
+const std::string& artifact_of(const CheckArguments& arguments, std::size_t at) {
+    return arguments.artifacts.empty() ? arguments.documents[at] : arguments.artifacts[at];
+}
+
+// Puts every report in place once all are written whole, the one to
+// standard output last; false, with its line printed, at the first that fails.
+bool put_in_place(const CheckArguments& arguments, std::vector<std::unique_ptr<ReportOutput>>& outputs,
+                  std::vector<std::unique_ptr<OutputSink>>& sinks) {
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        if (!sinks[at]->flush()) {
+            print_audit_error(outputs[at]->failure());
+            return false;
+        }
+    }
+    for (const bool to_standard_output : {false, true}) {
+        for (std::size_t at = 0; at < outputs.size(); ++at) {
+            if (!arguments.reports[at].output == to_standard_output && !outputs[at]->commit()) {
+                print_audit_error(outputs[at]->failure());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Reads the documents and writes the reports; raises DocumentError for a bad input.
 int check_documents(const CheckArguments& arguments, std::vector<Input>& documents, const Fingerprints& baseline,
-                    ReportOutput& output) {
+                    std::vector<std::unique_ptr<ReportOutput>>& outputs) {
     std::vector<std::unique_ptr<DocumentReader>> readers;
     for (Input& document : documents) {
         readers.push_back(std::make_unique<DocumentReader>(document.file->get(), document.name));
@@ -70,37 +114,92 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     setting.ignored = arguments.ignored;
     setting.cells_file = cells ? documents.front().name : "";
     setting.parts_file = parts ? documents.back().name : "";
+    setting.cells_artifact = cells ? artifact_of(arguments, 0) : "";
+    setting.parts_artifact = parts ? artifact_of(arguments, documents.size() - 1) : "";
     const std::uint64_t seed = random_seed();
     setting.key_seed = seed;
-    OutputSink sink(output);
-    const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink);
-    Report report(*format, baseline, setting);
+    std::vector<std::unique_ptr<OutputSink>> sinks;
+    std::vector<std::unique_ptr<ReportFormat>> formats;
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        sinks.push_back(std::make_unique<OutputSink>(*outputs[at]));
+        formats.push_back(make_format(arguments.reports[at].format, *sinks.back()));
+    }
+    EveryFormat format(std::move(formats));
+    Report report(format, baseline, setting);
     run_rules(cells, parts, report, seed);
     const Summary& summary = report.finish();
-    if (!sink.flush() || !output.commit()) {
-        print_audit_error(output.failure());
+    if (!put_in_place(arguments, outputs, sinks)) {
         return audit_cannot_write;
     }
     return summary.errors > 0 ? audit_found : audit_same;
 }
 
-bool take_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
-                 std::optional<std::string>& format, std::string& problem) {
-    const std::string& option = arguments[at];
-    if (option == "--format") {
-        if (!take_option_value(arguments, at, format, problem)) {
-            return false;
-        }
-        const auto kind = format_by_name(*format);
+// Takes --format and --output: each --output goes with the --format before
+// it, one given before any with the first.
+bool take_report_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
+                        std::optional<std::string>& early_output, std::string& problem) {
+    const bool format = arguments[at] == "--format";
+    std::optional<std::string> value;
+    if (!take_option_value(arguments, at, value, problem)) {
+        return false;
+    }
+    if (format) {
+        const auto kind = format_by_name(*value);
         if (!kind) {
-            problem = "unknown format " + *format + " (text, json or junit)";
+            problem = "unknown format " + *value + " (" + format_names() + ")";
             return false;
         }
-        parsed.format = *kind;
+        parsed.reports.push_back({*kind, parsed.reports.empty() ? early_output : std::nullopt});
         return true;
     }
-    if (option == "--output") {
-        return take_option_value(arguments, at, parsed.output, problem);
+    std::optional<std::string>& output = parsed.reports.empty() ? early_output : parsed.reports.back().output;
+    if (output) {
+        problem = "--output is given twice for one --format";
+        return false;
+    }
+    output = value;
+    return true;
+}
+
+// What is wrong with the reports and artifacts asked for; empty when nothing is.
+std::string report_problem(const CheckArguments& parsed) {
+    std::vector<std::string> outputs;
+    bool located = false;
+    for (const ReportRequest& report : parsed.reports) {
+        if (report.output) {
+            if (std::count(outputs.begin(), outputs.end(), *report.output) > 0) {
+                return "--output " + *report.output + " is given twice";
+            }
+            outputs.push_back(*report.output);
+        }
+        located = located || locates_findings(report.format);
+    }
+    if (parsed.reports.size() - outputs.size() > 1) {
+        return "only one report can go to standard output: give each --format its --output FILE";
+    }
+    if (!parsed.artifacts.empty() && parsed.artifacts.size() != parsed.documents.size()) {
+        return "give --artifact once for each document, or not at all";
+    }
+    if (located && parsed.artifacts.empty() &&
+        std::count(parsed.documents.begin(), parsed.documents.end(), standard_input_argument) > 0) {
+        return "a document from standard input needs --artifact PATH for the sarif and codequality reports";
+    }
+    return "";
+}
+
+bool take_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
+                 std::optional<std::string>& early_output, std::string& problem) {
+    const std::string& option = arguments[at];
+    if (option == "--format" || option == "--output") {
+        return take_report_option(arguments, at, parsed, early_output, problem);
+    }
+    if (option == "--artifact") {
+        std::optional<std::string> artifact;
+        if (!take_option_value(arguments, at, artifact, problem)) {
+            return false;
+        }
+        parsed.artifacts.push_back(*artifact);
+        return true;
     }
     if (option == "--baseline") {
         return take_option_value(arguments, at, parsed.baseline, problem);
@@ -135,12 +234,12 @@ std::vector<std::string> input_arguments(const CheckArguments& arguments) {
 
 ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& arguments) {
     CheckArguments parsed;
-    std::optional<std::string> format;
+    std::optional<std::string> early_output;
     std::string problem;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument.size() > 1 && argument.compare(0, 1, "-") == 0) {
-            if (!take_option(arguments, at, parsed, format, problem)) {
+            if (!take_option(arguments, at, parsed, early_output, problem)) {
                 return {std::nullopt, problem};
             }
         } else {
@@ -150,6 +249,13 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
     if (parsed.documents.empty() || parsed.documents.size() > 2) {
         return {std::nullopt, "check takes a cell document, a parts document, or both"};
     }
+    if (parsed.reports.empty()) {
+        parsed.reports.push_back({FormatKind::text, early_output});
+    }
+    problem = report_problem(parsed);
+    if (!problem.empty()) {
+        return {std::nullopt, problem};
+    }
     const std::vector<std::string> inputs = input_arguments(parsed);
     if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
         return {std::nullopt, "standard input can be only one of the inputs"};
@@ -158,10 +264,12 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
 }
 
 int run_check(const CheckArguments& arguments) {
-    const std::string refusal = output_refusal(arguments.output, input_arguments(arguments));
-    if (!refusal.empty()) {
-        print_audit_error(refusal);
-        return audit_usage;
+    for (const ReportRequest& report : arguments.reports) {
+        const std::string refusal = output_refusal(report.output, input_arguments(arguments));
+        if (!refusal.empty()) {
+            print_audit_error(refusal);
+            return audit_usage;
+        }
     }
     std::vector<Input> documents;
     std::vector<Input> baseline_input;
@@ -174,12 +282,15 @@ int run_check(const CheckArguments& arguments) {
         const Fingerprints baseline = baseline_input.empty()
                                           ? Fingerprints{}
                                           : read_baseline(baseline_input[0].file->get(), baseline_input[0].name);
-        const std::unique_ptr<ReportOutput> output = ReportOutput::open(arguments.output);
-        if (!output->good()) {
-            print_audit_error(output->failure());
-            return audit_cannot_write;
+        std::vector<std::unique_ptr<ReportOutput>> outputs;
+        for (const ReportRequest& report : arguments.reports) {
+            outputs.push_back(ReportOutput::open(report.output));
+            if (!outputs.back()->good()) {
+                print_audit_error(outputs.back()->failure());
+                return audit_cannot_write;
+            }
         }
-        return check_documents(arguments, documents, baseline, *output);
+        return check_documents(arguments, documents, baseline, outputs);
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
         return audit_bad_input;

@@ -10,9 +10,15 @@
 #include "audit/check/formats.h"
 #include "audit/check/rules.h"
 
-struct CheckArguments {
+// One report of a run: its format, and the file it goes to.
+struct ReportRequest {
     FormatKind format = FormatKind::text;
-    std::optional<std::string> output;    // standard output when absent
+    std::optional<std::string> output;  // standard output when absent
+};
+
+struct CheckArguments {
+    std::vector<ReportRequest> reports;   // at least one; at most one to standard output
+    std::vector<std::string> artifacts;   // none, or the file each document's findings lie in
     std::optional<std::string> baseline;
     std::array<bool, rule_count> ignored{};
     std::vector<std::string> documents;   // one or two; "-" is standard input

@@ -1,5 +1,4 @@
-// The report's three formats, each writing UTF-8 with CR LF line ends to
-// `out`.
+// The report's formats, each writing UTF-8 with CR LF line ends to `out`.
 #pragma once
 
 #include <memory>
@@ -9,14 +8,26 @@
 
 #include "audit/check/report.h"
 
-enum class FormatKind { text, json, junit };
+enum class FormatKind { text, json, junit, sarif, codequality };
 
 std::optional<FormatKind> format_by_name(std::string_view name);
+// The formats' names for a message: "text, json, ... or codequality".
+std::string format_names();
+// Whether the format locates each finding in a file (the artifact) that a
+// CI server shows it on.
+bool locates_findings(FormatKind kind);
 std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out);
 
 // A finding as the text format writes it, without its line end:
 // `FILE: RECORD: severity: message [rule-id]`.
 std::string finding_line(const ReportedFinding& reported);
+
+// Starts `line` as the next item of an array written an item a line:
+// CR LF before the first, a comma and CR LF before the others.
+inline void start_item(std::string& line, bool& first) {
+    line = first ? "\r\n" : ",\r\n";
+    first = false;
+}
 
 // The text format's summary line, without its line end.
 std::string summary_line(const Summary& summary);

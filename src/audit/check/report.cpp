@@ -129,8 +129,9 @@ void Report::add(Findings& found, NameFindings* name, bool first) {
         }
         const Fingerprint print = fingerprint_of_key(key_, occurrence);
         const std::array<char, fingerprint_digits> print_text = fingerprint_text(print);
-        const ReportedFinding reported{finding,
-                                       finding.source == Source::cells ? setting_.cells_file : setting_.parts_file,
+        const bool cells = finding.source == Source::cells;
+        const ReportedFinding reported{finding, cells ? setting_.cells_file : setting_.parts_file,
+                                       cells ? setting_.cells_artifact : setting_.parts_artifact,
                                        std::string_view(print_text.data(), print_text.size()),
                                        baseline_.contains(print)};
         if (reported.suppressed) {

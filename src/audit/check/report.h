@@ -30,6 +30,7 @@ struct Summary {
 struct ReportedFinding {
     const Finding& finding;
     const std::string& file;
+    const std::string& artifact;   // the file the finding is located in, as the command line names it
     std::string_view fingerprint;  // as fingerprint_text() writes it
     bool suppressed;
 };
@@ -76,6 +77,8 @@ struct ReportSetting {
     std::array<bool, rule_count> ignored{};
     std::string cells_file;  // empty without a cell document
     std::string parts_file;  // empty without a parts document
+    std::string cells_artifact;  // the files the findings of each document are located in
+    std::string parts_artifact;
     std::uint64_t key_seed = 0;  // of the hash that counts equal findings: the run's own
 };
 
