@@ -7,6 +7,7 @@
 #include "audit/audit_status.h"
 #include "audit/check/baseline.h"
 #include "audit/check/checker.h"
+#include "audit/check/report_requests.h"
 #include "audit/option_value.h"
 #include "document/reader.h"
 
@@ -134,64 +135,13 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     return summary.errors > 0 ? audit_found : audit_same;
 }
 
-// Takes --format and --output: each --output goes with the --format before
-// it, one given before any with the first.
-bool take_report_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
-                        std::optional<std::string>& early_output, std::string& problem) {
-    const bool format = arguments[at] == "--format";
-    std::optional<std::string> value;
-    if (!take_option_value(arguments, at, value, problem)) {
-        return false;
-    }
-    if (format) {
-        const auto kind = format_by_name(*value);
-        if (!kind) {
-            problem = "unknown format " + *value + " (" + format_names() + ")";
-            return false;
-        }
-        parsed.reports.push_back({*kind, parsed.reports.empty() ? early_output : std::nullopt});
-        return true;
-    }
-    std::optional<std::string>& output = parsed.reports.empty() ? early_output : parsed.reports.back().output;
-    if (output) {
-        problem = "--output is given twice for one --format";
-        return false;
-    }
-    output = value;
-    return true;
-}
-
-// What is wrong with the reports and artifacts asked for; empty when nothing is.
-std::string report_problem(const CheckArguments& parsed) {
-    std::vector<std::string> outputs;
-    bool located = false;
-    for (const ReportRequest& report : parsed.reports) {
-        if (report.output) {
-            if (std::count(outputs.begin(), outputs.end(), *report.output) > 0) {
-                return "--output " + *report.output + " is given twice";
-            }
-            outputs.push_back(*report.output);
-        }
-        located = located || locates_findings(report.format);
-    }
-    if (parsed.reports.size() - outputs.size() > 1) {
-        return "only one report can go to standard output: give each --format its --output FILE";
-    }
-    if (!parsed.artifacts.empty() && parsed.artifacts.size() != parsed.documents.size()) {
-        return "give --artifact once for each document, or not at all";
-    }
-    if (located && parsed.artifacts.empty() &&
-        std::count(parsed.documents.begin(), parsed.documents.end(), standard_input_argument) > 0) {
-        return "a document from standard input needs --artifact PATH for the sarif and codequality reports";
-    }
-    return "";
-}
-
 bool take_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
                  std::optional<std::string>& early_output, std::string& problem) {
     const std::string& option = arguments[at];
     if (option == "--format" || option == "--output") {
-        return take_report_option(arguments, at, parsed, early_output, problem);
+        std::optional<std::string> value;
+        return take_option_value(arguments, at, value, problem) &&
+               take_report_option(option, *value, parsed.reports, early_output, problem);
     }
     if (option == "--artifact") {
         std::optional<std::string> artifact;
@@ -252,7 +202,7 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
     if (parsed.reports.empty()) {
         parsed.reports.push_back({FormatKind::text, early_output});
     }
-    problem = report_problem(parsed);
+    problem = report_problem(parsed.reports, parsed.artifacts, parsed.documents);
     if (!problem.empty()) {
         return {std::nullopt, problem};
     }

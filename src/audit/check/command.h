@@ -7,14 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audit/check/formats.h"
+#include "audit/check/report_requests.h"
 #include "audit/check/rules.h"
-
-// One report of a run: its format, and the file it goes to.
-struct ReportRequest {
-    FormatKind format = FormatKind::text;
-    std::optional<std::string> output;  // standard output when absent
-};
 
 struct CheckArguments {
     std::vector<ReportRequest> reports;   // at least one; at most one to standard output
