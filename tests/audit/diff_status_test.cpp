@@ -139,8 +139,8 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
     const std::string usage = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
     const std::string both = usage +
-                             " | check [--format text|json|junit] [--output FILE] [--baseline FILE] "
-                             "[--ignore RULE]... CELLS.json [PARTS.json]";
+                             " | check [--format text|json|junit|sarif|codequality] [--output FILE] "
+                             "[--artifact PATH]... [--baseline FILE] [--ignore RULE]... CELLS.json [PARTS.json]";
     const struct {
         std::vector<std::string> arguments;
         std::string line;
