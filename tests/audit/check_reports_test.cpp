@@ -179,6 +179,18 @@ const ArtifactCase artifact_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Artifacts, CheckArtifactTest, ::testing::ValuesIn(artifact_cases),
                          [](const ::testing::TestParamInfo<ArtifactCase>& info) { return info.param.name; });
 
+// Standard input has no path: its document's findings lie in its --artifact.
+TEST_F(CheckReportsTest, LocatesADocumentFromStandardInputInItsArtifact) {
+    document("cells.json", "cell", old_cells);
+    stdin_source = document("parts.json", "parts", parts);
+    const ToolRun sarif = check({"--format", "sarif", "--artifact", "cells.db", "--artifact", "parts.db", "cells.json",
+                                 "-"});
+    EXPECT_EQ(json_strings_of(sarif.out, "uri"), (std::vector<std::string>{"cells.db", "cells.db", "parts.db",
+                                                                          "parts.db", "parts.db", "cells.db",
+                                                                          "cells.db"}));
+    EXPECT_EQ(sarif.status, 1u);
+}
+
 // Every format and its file, the text report going to standard output.
 const std::vector<std::pair<std::string, std::string>> file_reports = {
     {"json", "check.json"}, {"junit", "check.xml"}, {"sarif", "check.sarif"}, {"codequality", "quality.json"}};
