@@ -16,7 +16,7 @@ struct NamedFormat {
     std::unique_ptr<ReportFormat> (*make)(ReportSink& out);
     bool located;
 };
-const NamedFormat named_formats[] = {
+constexpr NamedFormat named_formats[] = {
     {"text", FormatKind::text, make_text_format, false},
     {"json", FormatKind::json, make_json_format, false},
     {"junit", FormatKind::junit, make_junit_format, false},
@@ -24,13 +24,18 @@ const NamedFormat named_formats[] = {
     {"codequality", FormatKind::codequality, make_codequality_format, true},
 };
 
-const NamedFormat& named_format(FormatKind kind) {
-    for (const NamedFormat& format : named_formats) {
-        if (format.kind == kind) {
-            return format;
+constexpr bool listed_in_enum_order() {
+    for (std::size_t at = 0; at < std::size(named_formats); ++at) {
+        if (static_cast<std::size_t>(named_formats[at].kind) != at) {
+            return false;
         }
     }
-    return named_formats[0];
+    return true;
+}
+static_assert(listed_in_enum_order(), "named_format() indexes the table by the enum");
+
+const NamedFormat& named_format(FormatKind kind) {
+    return named_formats[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace
