@@ -525,9 +525,7 @@ TEST_F(CheckTest, AJunitFailureListsTheFirstThousandFindingsOfItsRule) {
     EXPECT_EQ(junit.status, 1u);
 }
 
-const std::string usage =
-    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] "
-    "[--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
+const std::string& usage = check_usage;
 
 const std::string make_again =
     ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
@@ -560,7 +558,22 @@ const StatusCase status_cases[] = {
     {"three_documents", {"cells.json", "parts.json", "cells.json"},
      "complib-audit: check takes a cell document, a parts document, or both" + usage, 64},
     {"unknown_rule", {"--ignore", "no-such-rule", "cells.json"}, "complib-audit: unknown rule no-such-rule" + usage, 64},
-    {"unknown_format", {"--format", "xml", "cells.json"}, "complib-audit: unknown format xml (text, json or junit)" + usage, 64},
+    {"unknown_format", {"--format", "xml", "cells.json"},
+     "complib-audit: unknown format xml (text, json, junit, sarif or codequality)" + usage, 64},
+    {"two_reports_to_standard_output", {"--format", "json", "--output", "a.json", "--format", "sarif", "--format",
+                                        "text", "cells.json"},
+     "complib-audit: only one report can go to standard output: give each --format its --output FILE" + usage, 64},
+    {"two_outputs_for_one_format", {"--output", "a.json", "--format", "json", "--output", "b.json", "cells.json"},
+     "complib-audit: --output is given twice for one --format" + usage, 64},
+    {"one_output_for_two_formats", {"--format", "json", "--output", "a.json", "--format", "sarif", "--output",
+                                    "a.json", "cells.json"},
+     "complib-audit: --output a.json is given twice" + usage, 64},
+    {"artifacts_not_one_for_each_document", {"--artifact", "cells.db", "cells.json", "parts.json"},
+     "complib-audit: give --artifact once for each document, or not at all" + usage, 64},
+    {"located_report_of_standard_input", {"--format", "codequality", "-"},
+     "complib-audit: a document from standard input needs --artifact PATH for the sarif and codequality reports" +
+         usage,
+     64},
     {"unknown_option", {"--fix", "cells.json"}, "complib-audit: unknown option --fix" + usage, 64},
     {"option_without_value", {"cells.json", "--baseline"}, "complib-audit: --baseline needs a value" + usage, 64},
     {"standard_input_twice", {"-", "-"}, "complib-audit: standard input can be only one of the inputs" + usage, 64},
@@ -578,6 +591,10 @@ const StatusCase status_cases[] = {
     {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"report_cannot_be_written", {"--output", std::string("no-folder") + separator + "report.txt", "cells.json"},
      std::string("complib-audit: write failed: no-folder") + separator + "report.txt", 74},
+    {"second_report_cannot_be_written",
+     {"--format", "json", "--output", "a.json", "--format", "sarif", "--output",
+      std::string("no-folder") + separator + "a.sarif", "cells.json"},
+     std::string("complib-audit: write failed: no-folder") + separator + "a.sarif", 74},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),

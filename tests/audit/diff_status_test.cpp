@@ -133,8 +133,9 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
         "usage: complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json] "
         "[--fail-on any|breaking|never] OLD.json NEW.json";
     const std::string both = usage +
-                             " | check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] "
-                             "[--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
+                             " | check [--format text|json|junit|sarif|codequality] [--output FILE] "
+                             "[--artifact PATH]... [--baseline FILE] [--approvals FILE] [--ignore RULE]... "
+                             "[--fail-on error|warning|never] CELLS.json [PARTS.json]";
     const struct {
         std::vector<std::string> arguments;
         std::string line;

@@ -299,10 +299,6 @@ TEST_F(CheckTest, AnApprovedOrBaselinedErrorFailsNoPolicy) {
     EXPECT_EQ(check({"--fail-on", "warning", "--baseline", "baseline.json", "cells.json"}).status, 0u);
 }
 
-const std::string check_usage =
-    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] "
-    "[--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
-
 TEST_F(CheckTest, WrongPoliciesAndApprovalOptionsAreUsage) {
     document("cells.json", "cell", clean);
     const struct {
@@ -397,7 +393,7 @@ TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
     const std::vector<std::string> lines = lines_of(check_help.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("; " + lines[0], check_usage);
-    EXPECT_NE(check_help.out.find("text, json or junit"), std::string::npos);
+    EXPECT_NE(check_help.out.find("text, json, junit, sarif or codequality"), std::string::npos);
     // Each rule's line: its id, its severity, what it finds; in the order
     // of the JUnit report's cases, which is the table's.
     document("cells.json", "cell", clean);
@@ -417,7 +413,7 @@ TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
         cases.push_back(name);
     }
     EXPECT_EQ(listed, cases);
-    EXPECT_NE(check_help.out.find("  shared-cell-pin        warning  pins of two symbols"), std::string::npos);
+    EXPECT_NE(check_help.out.find("  shared-cell-pin        warning  Pins of two symbols of one part map one pin of its top cell."), std::string::npos);
     EXPECT_NE(check_help.out.find("  duplicate-pin-name     error    "), std::string::npos);
     EXPECT_NE(diff_help.out.find("any (the default), breaking or never"), std::string::npos);
 }

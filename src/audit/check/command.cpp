@@ -11,12 +11,13 @@
 #include "audit/check/baseline.h"
 #include "audit/check/checker.h"
 #include "audit/help_output.h"
+#include "audit/check/report_requests.h"
 #include "audit/option_value.h"
 #include "document/reader.h"
 
 const char check_syntax[] =
-    "check [--format text|json|junit] [--output FILE] [--baseline FILE] [--approvals FILE] [--ignore RULE]... "
-    "[--fail-on error|warning|never] CELLS.json [PARTS.json]";
+    "check [--format text|json|junit|sarif|codequality] [--output FILE] [--artifact PATH]... [--baseline FILE] "
+    "[--approvals FILE] [--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
 
 namespace {
 
@@ -68,9 +69,54 @@ bool open_all(const std::vector<std::string>& arguments, std::vector<Input>& inp
     return true;
 }
 
-// Reads the documents and writes the report; raises DocumentError for a bad input.
+// Hands each finding and the summary to every report of the run.
+class EveryFormat : public ReportFormat {
+public:
+    explicit EveryFormat(std::vector<std::unique_ptr<ReportFormat>> formats) : formats_(std::move(formats)) {}
+    void add(const ReportedFinding& finding) override {
+        for (const auto& format : formats_) {
+            format->add(finding);
+        }
+    }
+    void finish(const Summary& summary) override {
+        for (const auto& format : formats_) {
+            format->finish(summary);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<ReportFormat>> formats_;
+};
+
+// The file the findings of the document at `at` on the command line lie in.
+const std::string& artifact_of(const CheckArguments& arguments, std::size_t at) {
+    return arguments.artifacts.empty() ? arguments.documents[at] : arguments.artifacts[at];
+}
+
+// Puts every report in place once all are written whole, the one to
+// standard output last; false, with its line printed, at the first that fails.
+bool put_in_place(const CheckArguments& arguments, std::vector<std::unique_ptr<ReportOutput>>& outputs,
+                  std::vector<std::unique_ptr<OutputSink>>& sinks) {
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        if (!sinks[at]->flush()) {
+            print_audit_error(outputs[at]->failure());
+            return false;
+        }
+    }
+    for (const bool to_standard_output : {false, true}) {
+        for (std::size_t at = 0; at < outputs.size(); ++at) {
+            if (!arguments.reports[at].output == to_standard_output && !outputs[at]->commit()) {
+                print_audit_error(outputs[at]->failure());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Reads the documents and writes the reports; raises DocumentError for a bad input.
 int check_documents(const CheckArguments& arguments, std::vector<Input>& documents, const Fingerprints& baseline,
-                    const Approvals* approvals, ReportOutput& output) {
+                    const Approvals* approvals, std::vector<std::unique_ptr<ReportOutput>>& outputs) {
     std::vector<std::unique_ptr<DocumentReader>> readers;
     for (Input& document : documents) {
         readers.push_back(std::make_unique<DocumentReader>(document.file->get(), document.name));
@@ -84,40 +130,45 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     setting.ignored = arguments.ignored;
     setting.cells_file = cells ? documents.front().name : "";
     setting.parts_file = parts ? documents.back().name : "";
+    setting.cells_artifact = cells ? artifact_of(arguments, 0) : "";
+    setting.parts_artifact = parts ? artifact_of(arguments, documents.size() - 1) : "";
     const std::uint64_t seed = random_seed();
     setting.key_seed = seed;
     setting.fail_on = arguments.fail_on;
     setting.approvals = approvals;
     setting.today = today();
-    OutputSink sink(output);
-    const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink);
-    Report report(*format, baseline, setting);
+    std::vector<std::unique_ptr<OutputSink>> sinks;
+    std::vector<std::unique_ptr<ReportFormat>> formats;
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        sinks.push_back(std::make_unique<OutputSink>(*outputs[at]));
+        formats.push_back(make_format(arguments.reports[at].format, *sinks.back()));
+    }
+    EveryFormat format(std::move(formats));
+    Report report(format, baseline, setting);
     run_rules(cells, parts, report, seed);
     const Summary& summary = report.finish();
-    if (!sink.flush() || !output.commit()) {
-        print_audit_error(output.failure());
+    if (!put_in_place(arguments, outputs, sinks)) {
         return audit_cannot_write;
     }
     return summary.failed ? audit_found : audit_same;
 }
 
 bool take_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
-                 std::optional<std::string>& format, std::optional<std::string>& fail_on, std::string& problem) {
+                 std::optional<std::string>& early_output, std::optional<std::string>& fail_on,
+                 std::string& problem) {
     const std::string& option = arguments[at];
-    if (option == "--format") {
-        if (!take_option_value(arguments, at, format, problem)) {
-            return false;
-        }
-        const auto kind = format_by_name(*format);
-        if (!kind) {
-            problem = "unknown format " + *format + " (" + format_names() + ")";
-            return false;
-        }
-        parsed.format = *kind;
-        return true;
+    if (option == "--format" || option == "--output") {
+        std::optional<std::string> value;
+        return take_option_value(arguments, at, value, problem) &&
+               take_report_option(option, *value, parsed.reports, early_output, problem);
     }
-    if (option == "--output") {
-        return take_option_value(arguments, at, parsed.output, problem);
+    if (option == "--artifact") {
+        std::optional<std::string> artifact;
+        if (!take_option_value(arguments, at, artifact, problem)) {
+            return false;
+        }
+        parsed.artifacts.push_back(*artifact);
+        return true;
     }
     if (option == "--baseline") {
         return take_option_value(arguments, at, parsed.baseline, problem);
@@ -177,13 +228,13 @@ std::vector<std::string> given(const std::optional<std::string>& file) {
 
 ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& arguments) {
     CheckArguments parsed;
-    std::optional<std::string> format;
     std::optional<std::string> fail_on;
+    std::optional<std::string> early_output;
     std::string problem;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument.size() > 1 && argument.compare(0, 1, "-") == 0) {
-            if (!take_option(arguments, at, parsed, format, fail_on, problem)) {
+            if (!take_option(arguments, at, parsed, early_output, fail_on, problem)) {
                 return {std::nullopt, problem};
             }
         } else {
@@ -196,6 +247,13 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
     if (parsed.documents.empty() || parsed.documents.size() > 2) {
         return {std::nullopt, "check takes a cell document, a parts document, or both"};
     }
+    if (parsed.reports.empty()) {
+        parsed.reports.push_back({FormatKind::text, early_output});
+    }
+    problem = report_problem(parsed.reports, parsed.artifacts, parsed.documents);
+    if (!problem.empty()) {
+        return {std::nullopt, problem};
+    }
     const std::vector<std::string> inputs = input_arguments(parsed);
     if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
         return {std::nullopt, "standard input can be only one of the inputs"};
@@ -204,10 +262,12 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
 }
 
 int run_check(const CheckArguments& arguments) {
-    const std::string refusal = output_refusal(arguments.output, input_arguments(arguments));
-    if (!refusal.empty()) {
-        print_audit_error(refusal);
-        return audit_usage;
+    for (const ReportRequest& report : arguments.reports) {
+        const std::string refusal = output_refusal(report.output, input_arguments(arguments));
+        if (!refusal.empty()) {
+            print_audit_error(refusal);
+            return audit_usage;
+        }
     }
     std::vector<Input> documents;
     std::vector<Input> baseline_input;
@@ -229,12 +289,15 @@ int run_check(const CheckArguments& arguments) {
         const Fingerprints baseline = baseline_input.empty()
                                           ? Fingerprints{}
                                           : read_baseline(baseline_input[0].file->get(), baseline_input[0].name);
-        const std::unique_ptr<ReportOutput> output = ReportOutput::open(arguments.output);
-        if (!output->good()) {
-            print_audit_error(output->failure());
-            return audit_cannot_write;
+        std::vector<std::unique_ptr<ReportOutput>> outputs;
+        for (const ReportRequest& report : arguments.reports) {
+            outputs.push_back(ReportOutput::open(report.output));
+            if (!outputs.back()->good()) {
+                print_audit_error(outputs.back()->failure());
+                return audit_cannot_write;
+            }
         }
-        return check_documents(arguments, documents, baseline, approvals ? &*approvals : nullptr, *output);
+        return check_documents(arguments, documents, baseline, approvals ? &*approvals : nullptr, outputs);
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
         return audit_bad_input;
@@ -245,7 +308,8 @@ std::string check_help() {
     std::string help = audit_usage_line(check_syntax) + "\n" +
         "Checks a cell document, a parts document or both (the cell document first).\n"
         "  --format F        the report: " + format_names() + "; text by default\n"
-        "  --output FILE     writes the report into FILE, all or nothing\n"
+        "  --output FILE     writes the report of the --format before it into FILE, all or nothing\n"
+        "  --artifact PATH   the file a document's findings lie in, for sarif and codequality; once a document\n"
         "  --baseline FILE   an earlier JSON report: its findings are old debt, counted apart\n"
         "  --approvals FILE  intended exceptions, each with its reason: counted apart\n"
         "  --ignore RULE     turns a rule off; once for each rule\n"

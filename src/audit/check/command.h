@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "audit/check/formats.h"
-#include "audit/check/report.h"
+#include "audit/check/report_requests.h"
 #include "audit/check/rules.h"
 
 struct CheckArguments {
-    FormatKind format = FormatKind::text;
-    std::optional<std::string> output;    // standard output when absent
+    std::vector<ReportRequest> reports;   // at least one; at most one to standard output
+    std::vector<std::string> artifacts;   // none, or the file each document's findings lie in
     std::optional<std::string> baseline;
     std::optional<std::string> approvals;
     std::array<bool, rule_count> ignored{};

@@ -17,8 +17,7 @@ public:
     void add(const ReportedFinding& reported) override {
         const Finding& finding = reported.finding;
         const RuleInfo& rule = rule_info(finding.rule);
-        line_ = first_ ? "\r\n" : ",\r\n";
-        first_ = false;
+        start_item(line_, first_);
         line_ += "{\"rule\":";
         append_json_string(line_, rule.id);
         line_ += ",\"severity\":";

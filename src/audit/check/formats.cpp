@@ -1,8 +1,12 @@
 #include "audit/check/formats.h"
 
+#include <iterator>
+
 std::unique_ptr<ReportFormat> make_text_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_json_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_junit_format(ReportSink& out);
+std::unique_ptr<ReportFormat> make_sarif_format(ReportSink& out);
+std::unique_ptr<ReportFormat> make_codequality_format(ReportSink& out);
 
 namespace {
 
@@ -10,12 +14,29 @@ struct NamedFormat {
     std::string_view name;
     FormatKind kind;
     std::unique_ptr<ReportFormat> (*make)(ReportSink& out);
+    bool located;
 };
-const NamedFormat named_formats[] = {
-    {"text", FormatKind::text, make_text_format},
-    {"json", FormatKind::json, make_json_format},
-    {"junit", FormatKind::junit, make_junit_format},
+constexpr NamedFormat named_formats[] = {
+    {"text", FormatKind::text, make_text_format, false},
+    {"json", FormatKind::json, make_json_format, false},
+    {"junit", FormatKind::junit, make_junit_format, false},
+    {"sarif", FormatKind::sarif, make_sarif_format, true},
+    {"codequality", FormatKind::codequality, make_codequality_format, true},
 };
+
+constexpr bool listed_in_enum_order() {
+    for (std::size_t at = 0; at < std::size(named_formats); ++at) {
+        if (static_cast<std::size_t>(named_formats[at].kind) != at) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(listed_in_enum_order(), "named_format() indexes the table by the enum");
+
+const NamedFormat& named_format(FormatKind kind) {
+    return named_formats[static_cast<std::size_t>(kind)];
+}
 
 }  // namespace
 
@@ -30,18 +51,18 @@ std::optional<FormatKind> format_by_name(std::string_view name) {
 
 std::string format_names() {
     std::string names;
-    const std::size_t count = sizeof named_formats / sizeof named_formats[0];
+    const std::size_t count = std::size(named_formats);
     for (std::size_t at = 0; at < count; ++at) {
-        names += (at == 0 ? "" : at + 1 == count ? " or " : ", ") + std::string(named_formats[at].name);
+        names += at == 0 ? "" : at + 1 == count ? " or " : ", ";
+        names += named_formats[at].name;
     }
     return names;
 }
 
+bool locates_findings(FormatKind kind) {
+    return named_format(kind).located;
+}
+
 std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out) {
-    for (const NamedFormat& format : named_formats) {
-        if (format.kind == kind) {
-            return format.make(out);
-        }
-    }
-    return nullptr;
+    return named_format(kind).make(out);
 }

@@ -1,5 +1,5 @@
-// The report's three formats, each writing UTF-8 with CR LF line ends to
-// `out`.
+// The report's formats, each writing UTF-8 to `out`: the text with the
+// platform's line ends, the others with CR LF everywhere.
 #pragma once
 
 #include <memory>
@@ -9,14 +9,26 @@
 
 #include "audit/check/report.h"
 
-enum class FormatKind { text, json, junit };
+enum class FormatKind { text, json, junit, sarif, codequality };
 
 std::optional<FormatKind> format_by_name(std::string_view name);
+// The formats' names for a message: "text, json, ... or codequality".
+std::string format_names();
+// Whether the format locates each finding in a file (the artifact) that a
+// CI server shows it on.
+bool locates_findings(FormatKind kind);
 std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out);
 
 // A finding as the text format writes it, without its line end:
 // `FILE: RECORD: severity: message [rule-id]`.
 std::string finding_line(const ReportedFinding& reported);
+
+// Starts `line` as the next item of an array written an item a line:
+// CR LF before the first, a comma and CR LF before the others.
+inline void start_item(std::string& line, bool& first) {
+    line = first ? "\r\n" : ",\r\n";
+    first = false;
+}
 
 // The text format's summary line, without its line end; with approvals,
 // ", N approved, M stale approvals" at its end.
@@ -25,6 +37,3 @@ std::string summary_line(const Summary& summary);
 // The text format's lines, each ended by `line_end`, for the approvals in
 // force that matched no finding, then for those past their date.
 std::string approval_lines(const Summary& summary, std::string_view line_end);
-
-// The names of the formats, for a usage line: "text, json or junit".
-std::string format_names();

@@ -176,8 +176,9 @@ void Report::add(Findings& found, NameFindings* name, bool first) {
         const std::array<char, fingerprint_digits> print_text = fingerprint_text(print);
         const Approval* approval = nullptr;
         const FindingState state = state_of(finding, print, approval);
-        const ReportedFinding reported{finding,
-                                       finding.source == Source::cells ? setting_.cells_file : setting_.parts_file,
+        const bool cells = finding.source == Source::cells;
+        const ReportedFinding reported{finding, cells ? setting_.cells_file : setting_.parts_file,
+                                       cells ? setting_.cells_artifact : setting_.parts_artifact,
                                        std::string_view(print_text.data(), print_text.size()), state, approval};
         if (state == FindingState::approved) {
             ++outcome.approved;

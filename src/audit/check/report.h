@@ -58,6 +58,7 @@ std::string_view state_name(FindingState state);
 struct ReportedFinding {
     const Finding& finding;
     const std::string& file;
+    const std::string& artifact;   // the file the finding is located in, as the command line names it
     std::string_view fingerprint;  // as fingerprint_text() writes it
     FindingState state;
     const Approval* approval;      // the one that silences it, when approved
@@ -111,6 +112,8 @@ struct ReportSetting {
     std::array<bool, rule_count> ignored{};
     std::string cells_file;  // empty without a cell document
     std::string parts_file;  // empty without a parts document
+    std::string cells_artifact;  // the files the findings of each document are located in
+    std::string parts_artifact;
     std::uint64_t key_seed = 0;  // of the hash that counts equal findings: the run's own
     FailOn fail_on = FailOn::error;
     const Approvals* approvals = nullptr;  // none without --approvals
