@@ -15,7 +15,8 @@
 
 namespace {
 
-const char diff_syntax[] = "diff [--format text|json] [--output FILE] OLD.json NEW.json";
+const char diff_syntax[] =
+    "diff [--format text|json|html] [--output FILE] [--pictures N] [--cells CELLS.json] OLD.json NEW.json";
 
 // Each command holds the index of a document's record names and one record
 // at a time (for the check, with what it finds in it): names or a record of

@@ -11,7 +11,7 @@
 #include "document/reader.h"
 
 const char check_syntax[] =
-    "check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
+    "check [--format text|json|junit|html] [--output FILE] [--baseline FILE] [--ignore RULE]... [--pictures N] "
     "CELLS.json [PARTS.json]";
 
 namespace {
@@ -73,7 +73,7 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     const std::uint64_t seed = random_seed();
     setting.key_seed = seed;
     OutputSink sink(output);
-    const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink);
+    const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink, arguments.pictures);
     Report report(*format, baseline, setting);
     run_rules(cells, parts, report, seed);
     const Summary& summary = report.finish();
@@ -93,7 +93,7 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
         }
         const auto kind = format_by_name(*format);
         if (!kind) {
-            problem = "unknown format " + *format + " (text, json or junit)";
+            problem = "unknown format " + *format + " (text, json, junit or html)";
             return false;
         }
         parsed.format = *kind;
@@ -101,6 +101,10 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
     }
     if (option == "--output") {
         return take_option_value(arguments, at, parsed.output, problem);
+    }
+    if (option == "--pictures") {
+        std::optional<std::string> count;
+        return take_option_value(arguments, at, count, problem) && picture_count(*count, parsed.pictures, problem);
     }
     if (option == "--baseline") {
         return take_option_value(arguments, at, parsed.baseline, problem);

@@ -14,6 +14,7 @@ struct CheckArguments {
     FormatKind format = FormatKind::text;
     std::optional<std::string> output;    // standard output when absent
     std::optional<std::string> baseline;
+    std::size_t pictures = 300;  // of the page
     std::array<bool, rule_count> ignored{};
     std::vector<std::string> documents;   // one or two; "-" is standard input
 };

@@ -2,6 +2,7 @@
 // `out`.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,10 +10,11 @@
 
 #include "audit/check/report.h"
 
-enum class FormatKind { text, json, junit };
+enum class FormatKind { text, json, junit, html };
 
 std::optional<FormatKind> format_by_name(std::string_view name);
-std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out);
+// `pictures`: how many cells the HTML page draws at most.
+std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out, std::size_t pictures);
 
 // A finding as the text format writes it, without its line end:
 // `FILE: RECORD: severity: message [rule-id]`.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audit/check/finding.h"
+#include "document/document.h"
 
 struct RuleOutcome {
     std::string_view not_run;  // why the rule did not run; empty when it ran
@@ -44,6 +45,8 @@ public:
 class ReportFormat {
 public:
     virtual ~ReportFormat() = default;
+    // The cell whose findings come next, lent until the next one.
+    virtual void cell_read(const Cell&) {}
     virtual void add(const ReportedFinding& finding) = 0;
     virtual void finish(const Summary& summary) = 0;
 };
@@ -113,6 +116,9 @@ public:
     // Findings of no one record (of each name once, or of many records),
     // whose keys no record's findings share.
     void add(Findings& found);
+
+    // Shows the format the cell whose findings are added next.
+    void cell_read(const Cell& cell) { format_.cell_read(cell); }
 
     // Writes the summary; the run fails when an error is left.
     const Summary& finish();

@@ -1,15 +1,22 @@
-// complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json
+// complib-audit diff [--format text|json|html] [--output FILE] [--pictures N] [--cells CELLS.json]
+// OLD.json NEW.json
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audit/diff/diff_report.h"
 
+// How many records a page pictures unless --pictures says.
+inline constexpr std::size_t default_pictures = 300;
+
 struct DiffArguments {
     DiffFormat format = DiffFormat::text;
     std::optional<std::string> output;  // standard output when absent
+    std::size_t pictures = default_pictures;  // of the page
+    std::optional<std::string> cells;   // the cell document of a parts diff's page
     std::string old_document;           // "-" is standard input, for one of the two
     std::string new_document;
 };
