@@ -22,7 +22,9 @@ inline bool take_option_value(const std::vector<std::string>& arguments, std::si
     return true;
 }
 
-// The most pictures a page may be asked for.
+// How many records a page pictures unless --pictures says, and the most it
+// may be asked for.
+inline constexpr std::size_t default_pictures = 300;
 inline constexpr std::size_t most_pictures = 100000;
 
 // The value of --pictures: a decimal count up to most_pictures; false, with

@@ -309,7 +309,7 @@ TEST_F(PageRunTest, CheckPageRingsThePinsInQuestion) {
     EXPECT_EQ(outline(run.out), "cell-R0603 cell same=4 flagged=4\n");
     EXPECT_NE(run.out.find("data-rules=\"duplicate-pin-name empty-pin-name overlapping-pins\""), std::string::npos);
     EXPECT_NE(run.out.find("<td data-count=\"errors\">3</td><td data-count=\"warnings\">0</td>"
-                           "<td data-count=\"baselined\">0</td>"),
+                           "<td data-count=\"baselined\">0</td></tr></tbody>"),
               std::string::npos);
     const ToolRun bounded = audit({"check", "--format", "html", "--pictures", "0", broken});
     EXPECT_EQ(outline(bounded.out), "cell-R0603 cell not pictured\n");

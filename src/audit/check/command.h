@@ -9,12 +9,13 @@
 
 #include "audit/check/formats.h"
 #include "audit/check/rules.h"
+#include "audit/option_value.h"
 
 struct CheckArguments {
     FormatKind format = FormatKind::text;
     std::optional<std::string> output;    // standard output when absent
     std::optional<std::string> baseline;
-    std::size_t pictures = 300;  // of the page
+    std::size_t pictures = default_pictures;  // of the page
     std::array<bool, rule_count> ignored{};
     std::vector<std::string> documents;   // one or two; "-" is standard input
 };

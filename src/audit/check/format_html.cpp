@@ -98,13 +98,13 @@ public:
 
     void finish(const Summary& summary) override {
         flush();
-        std::string html = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><tr><th>errors</th>"
-                           "<th>warnings</th><th>baselined</th></tr><tr><td data-count=\"errors\">" +
+        std::string html = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><thead><tr><th>errors</th>"
+                           "<th>warnings</th><th>baselined</th></tr></thead><tbody><tr><td data-count=\"errors\">" +
                            std::to_string(summary.errors) + "</td><td data-count=\"warnings\">" +
                            std::to_string(summary.warnings) + "</td><td data-count=\"baselined\">" +
                            std::to_string(summary.suppressed) +
-                           "</td></tr></table>\r\n<h2>By rule</h2><table><tr><th>rule</th><th>severity</th>"
-                           "<th>reported</th><th>baselined</th><th>ran</th></tr>\r\n";
+                           "</td></tr></tbody></table>\r\n<h2>By rule</h2><table><thead><tr><th>rule</th><th>severity</th>"
+                           "<th>reported</th><th>baselined</th><th>ran</th></tr></thead><tbody>\r\n";
         for (const RuleInfo& rule : all_rules()) {
             const RuleOutcome& outcome = summary.rules[static_cast<std::size_t>(rule.rule)];
             const std::string id(rule.id);
@@ -114,7 +114,7 @@ public:
                     (outcome.not_run.empty() ? std::string("yes") : "no: " + html_text(outcome.not_run)) +
                     "</td></tr>\r\n";
         }
-        out_.write(page_end(html + "</table></section>\r\n"));
+        out_.write(page_end(html + "</tbody></table></section>\r\n"));
     }
 
 private:

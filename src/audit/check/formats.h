@@ -9,12 +9,14 @@
 #include <string_view>
 
 #include "audit/check/report.h"
+#include "audit/option_value.h"
 
 enum class FormatKind { text, json, junit, html };
 
 std::optional<FormatKind> format_by_name(std::string_view name);
 // `pictures`: how many cells the HTML page draws at most.
-std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out, std::size_t pictures);
+std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out,
+                                          std::size_t pictures = default_pictures);
 
 // A finding as the text format writes it, without its line end:
 // `FILE: RECORD: severity: message [rule-id]`.

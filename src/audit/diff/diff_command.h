@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "audit/diff/diff_report.h"
-
-// How many records a page pictures unless --pictures says.
-inline constexpr std::size_t default_pictures = 300;
+#include "audit/option_value.h"
 
 struct DiffArguments {
     DiffFormat format = DiffFormat::text;

@@ -132,7 +132,7 @@ public:
         const DiffCounts& counts = diff_.counts();
         std::string intro = "<p>" + html_text(setting_.old_name) + " \u2192 " + html_text(setting_.new_name) +
                             (setting_.mode == DocumentMode::cell ? " (cells)" : " (parts)") + "</p>\r\n";
-        intro += "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><tr>";
+        intro += "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><thead><tr>";
         const std::pair<const char*, std::uint64_t> figures[] = {
             {"added", counts.added},           {"removed", counts.removed},
             {"changed", counts.changed},       {"renumbered", counts.renumbered},
@@ -141,12 +141,12 @@ public:
         for (const auto& figure : figures) {
             intro += std::string("<th>") + figure.first + "</th>";
         }
-        intro += "</tr><tr>";
+        intro += "</tr></thead><tbody><tr>";
         for (const auto& figure : figures) {
             intro += "<td data-count=\"" + std::string(figure.first) + "\">" + std::to_string(figure.second) +
                      "</td>";
         }
-        intro += "</tr></table>\r\n<p>" + std::to_string(pictures_.pictured()) + " of " +
+        intro += "</tr></tbody></table>\r\n<p>" + std::to_string(pictures_.pictured()) + " of " +
                  std::to_string(pictures_.offered()) + " changed records pictured (at most " +
                  std::to_string(pictures_.limit()) +
                  ", --pictures; breaking changes first); the others are listed with their lines.</p></section>";

@@ -5,8 +5,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "release"))
-from tool_runs import dump, wine_environment, windows_paths  # noqa: E402
+from tool_runs import dump, wine_environment
 
 HERE = Path(__file__).resolve().parent
 
