@@ -556,8 +556,8 @@ TEST_F(CheckTest, AJunitFailureListsTheFirstThousandFindingsOfItsRule) {
 }
 
 const std::string usage =
-    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
-    "CELLS.json [PARTS.json]";
+    "; usage: complib-audit check [--format text|json|junit|html] [--output FILE] [--baseline FILE] [--ignore RULE]... "
+    "[--pictures N] CELLS.json [PARTS.json]";
 
 const std::string make_again =
     ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
@@ -590,7 +590,7 @@ const StatusCase status_cases[] = {
     {"three_documents", {"cells.json", "parts.json", "cells.json"},
      "complib-audit: check takes a cell document, a parts document, or both" + usage, 64},
     {"unknown_rule", {"--ignore", "no-such-rule", "cells.json"}, "complib-audit: unknown rule no-such-rule" + usage, 64},
-    {"unknown_format", {"--format", "xml", "cells.json"}, "complib-audit: unknown format xml (text, json or junit)" + usage, 64},
+    {"unknown_format", {"--format", "xml", "cells.json"}, "complib-audit: unknown format xml (text, json, junit or html)" + usage, 64},
     {"unknown_option", {"--fix", "cells.json"}, "complib-audit: unknown option --fix" + usage, 64},
     {"option_without_value", {"cells.json", "--baseline"}, "complib-audit: --baseline needs a value" + usage, 64},
     {"standard_input_twice", {"-", "-"}, "complib-audit: standard input can be only one of the inputs" + usage, 64},

@@ -137,10 +137,12 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 }
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
-    const std::string usage = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
+    const std::string usage =
+        "usage: complib-audit diff [--format text|json|html] [--output FILE] [--pictures N] [--cells CELLS.json] "
+        "OLD.json NEW.json";
     const std::string both = usage +
-                             " | check [--format text|json|junit] [--output FILE] [--baseline FILE] "
-                             "[--ignore RULE]... CELLS.json [PARTS.json]";
+                             " | check [--format text|json|junit|html] [--output FILE] [--baseline FILE] "
+                             "[--ignore RULE]... [--pictures N] CELLS.json [PARTS.json]";
     const struct {
         std::vector<std::string> arguments;
         std::string line;
@@ -149,7 +151,7 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
         {{"merge", old_path, new_path}, "unknown command merge; " + both},
         {{"diff", old_path}, "diff takes two documents, OLD and NEW; " + usage},
         {{"diff", old_path, new_path, new_path}, "diff takes two documents, OLD and NEW; " + usage},
-        {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text or json); " + usage},
+        {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text, json or html); " + usage},
         {{"diff", "--format"}, "--format needs a value; " + usage},
         {{"diff", "--output", "a", "--output", "b", old_path, new_path}, "--output is given twice; " + usage},
         {{"diff", "--colour", old_path, new_path}, "unknown option --colour; " + usage},
