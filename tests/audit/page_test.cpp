@@ -214,6 +214,8 @@ TEST_F(PageRunTest, SamePairIsAPageOfNoSectionWithStatusZero) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(outline(run.out), "");
     EXPECT_NE(run.out.find("<td data-count=\"breaking\">0</td>"), std::string::npos);
+    // No part is known to be reached without the parts document.
+    EXPECT_EQ(run.out.find("affected"), std::string::npos);
 }
 
 TEST_F(PageRunTest, OutputHoldsThePageAndStandardOutputNothing) {
@@ -243,7 +245,19 @@ const std::string diff_usage =
     "; usage: complib-audit diff [--format text|json|html] [--output FILE] [--pictures N] [--cells CELLS.json] "
     "OLD.json NEW.json\r\n";
 
+const std::string check_usage =
+    "; usage: complib-audit check [--format text|json|junit|html] [--output FILE] [--baseline FILE] [--ignore RULE]... "
+    "[--pictures N] CELLS.json [PARTS.json]\r\n";
+
 const Refusal refusals[] = {
+    {"pictures_twice", {"diff", "--format", "html", "--pictures", "1", "--pictures", "2", "{OLD}", "{NEW}"}, 64,
+     "complib-audit: --pictures is given twice" + diff_usage},
+    {"check_pictures_without_the_page", {"check", "--pictures", "3", "{CELLS}"}, 64,
+     "complib-audit: --pictures is for --format html" + check_usage},
+    {"check_pictures_twice", {"check", "--format", "html", "--pictures", "1", "--pictures", "2", "{CELLS}"}, 64,
+     "complib-audit: --pictures is given twice" + check_usage},
+    {"check_pictures_not_a_number", {"check", "--format", "html", "--pictures", "-1", "{CELLS}"}, 64,
+     "complib-audit: --pictures takes a number from 0 to 100000, not -1" + check_usage},
     {"pictures_without_the_page", {"diff", "--pictures", "3", "{OLD}", "{NEW}"}, 64,
      "complib-audit: --pictures is for --format html" + diff_usage},
     {"cells_without_the_page", {"diff", "--format", "json", "--cells", "{CELLS}", "{OLD}", "{NEW}"}, 64,

@@ -73,7 +73,8 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     const std::uint64_t seed = random_seed();
     setting.key_seed = seed;
     OutputSink sink(output);
-    const std::unique_ptr<ReportFormat> format = make_format(arguments.format, sink, arguments.pictures);
+    const std::unique_ptr<ReportFormat> format =
+        make_format(arguments.format, sink, arguments.pictures.value_or(default_pictures));
     Report report(*format, baseline, setting);
     run_rules(cells, parts, report, seed);
     const Summary& summary = report.finish();
@@ -104,7 +105,16 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
     }
     if (option == "--pictures") {
         std::optional<std::string> count;
-        return take_option_value(arguments, at, count, problem) && picture_count(*count, parsed.pictures, problem);
+        if (parsed.pictures) {
+            problem = option + " is given twice";
+            return false;
+        }
+        std::size_t pictures = 0;
+        if (!take_option_value(arguments, at, count, problem) || !picture_count(*count, pictures, problem)) {
+            return false;
+        }
+        parsed.pictures = pictures;
+        return true;
     }
     if (option == "--baseline") {
         return take_option_value(arguments, at, parsed.baseline, problem);
@@ -153,6 +163,9 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
     }
     if (parsed.documents.empty() || parsed.documents.size() > 2) {
         return {std::nullopt, "check takes a cell document, a parts document, or both"};
+    }
+    if (parsed.pictures && parsed.format != FormatKind::html) {
+        return {std::nullopt, "--pictures is for --format html"};
     }
     const std::vector<std::string> inputs = input_arguments(parsed);
     if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {

@@ -15,7 +15,7 @@ struct CheckArguments {
     FormatKind format = FormatKind::text;
     std::optional<std::string> output;    // standard output when absent
     std::optional<std::string> baseline;
-    std::size_t pictures = default_pictures;  // of the page
+    std::optional<std::size_t> pictures;  // of the page; default_pictures when absent
     std::array<bool, rule_count> ignored{};
     std::vector<std::string> documents;   // one or two; "-" is standard input
 };

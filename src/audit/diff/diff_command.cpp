@@ -164,7 +164,8 @@ int run_diff(const DiffArguments& arguments) {
     }
     const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
     const auto write = [&](std::string_view text) { return out->write(text); };
-    const DiffPageSetting setting{old_input.name, new_input.name, diff->mode(), arguments.cells};
+    // Without the parts document, no part is known to be affected.
+    const DiffPageSetting setting{old_input.name, new_input.name, diff->mode(), arguments.cells, nullptr, std::nullopt};
     const bool written = page ? write_diff_page(write, setting, *diff, spool, pictures)
                               : write_report(*out, arguments, *diff, spool);
     if (!written || !out->commit()) {

@@ -95,13 +95,6 @@ const Cell* PictureStore::top_cell(const std::optional<std::string>& name) const
 
 namespace {
 
-// The parts a change reaches: none until the diff is given the parts
-// document's placements.
-const std::vector<std::string>& affected_parts(const std::string&) {
-    static const std::vector<std::string> none;
-    return none;
-}
-
 std::string text_line(const Change& change, const std::string& path) {
     std::string line = report_change(DiffFormat::text, change, path, false);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
@@ -141,10 +134,16 @@ public:
         for (const auto& figure : figures) {
             intro += std::string("<th>") + figure.first + "</th>";
         }
+        if (setting_.affected_count) {
+            intro += "<th>affected parts</th>";
+        }
         intro += "</tr></thead><tbody><tr>";
         for (const auto& figure : figures) {
             intro += "<td data-count=\"" + std::string(figure.first) + "\">" + std::to_string(figure.second) +
                      "</td>";
+        }
+        if (setting_.affected_count) {
+            intro += "<td data-count=\"affected-parts\">" + std::to_string(*setting_.affected_count) + "</td>";
         }
         intro += "</tr></tbody></table>\r\n<p>" + std::to_string(pictures_.pictured()) + " of " +
                  std::to_string(pictures_.offered()) + " changed records pictured (at most " +
@@ -191,8 +190,8 @@ public:
             html += "<p class=\"no-picture\">Not pictured: the page draws at most " +
                     std::to_string(pictures_.limit()) + " records (--pictures), breaking changes first.</p>\r\n";
         }
-        if (first.record) {
-            const std::vector<std::string>& parts = affected_parts(*first.record);
+        if (first.record && setting_.affected_parts) {
+            const std::vector<std::string> parts = setting_.affected_parts(*first.record);
             if (!parts.empty()) {
                 html += "<p class=\"affected\">Affects " + std::to_string(parts.size()) + " parts:";
                 for (const std::string& part : parts) {

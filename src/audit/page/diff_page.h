@@ -73,6 +73,10 @@ struct DiffPageSetting {
     std::string new_name;
     DocumentMode mode = DocumentMode::cell;
     std::optional<std::string> cells_name;  // the cell document of a parts diff
+    // The parts that place each changed cell, and how many parts its
+    // breaking changes reach in all: known only from the parts document.
+    std::function<std::vector<std::string>(const std::string& cell)> affected_parts;
+    std::optional<std::uint64_t> affected_count;
 };
 
 // Writes the page through `write`, which returns false once it failed;
