@@ -75,14 +75,15 @@ void PictureStore::add_cell(Cell&& cell) {
 }
 
 const PictureStore::Picture* PictureStore::find(const std::string& name, std::uint32_t occurrence) const {
-    for (const std::vector<Picture>* kind : {&breaking_, &others_}) {
-        for (const Picture& picture : *kind) {
-            if (picture.occurrence == occurrence && picture.name == name) {
-                return &picture;
+    if (index_.size() != pictured()) {
+        for (const std::vector<Picture>* kind : {&breaking_, &others_}) {
+            for (const Picture& picture : *kind) {
+                index_.emplace(std::make_pair(picture.name, picture.occurrence), &picture);
             }
         }
     }
-    return nullptr;
+    const auto found = index_.find(std::make_pair(name, occurrence));
+    return found == index_.end() ? nullptr : found->second;
 }
 
 const Cell* PictureStore::top_cell(const std::optional<std::string>& name) const {

@@ -44,7 +44,7 @@ public:
         std::shared_ptr<const Part> old_part;
         std::shared_ptr<const Part> new_part;
     };
-    // The picture of the record, or none.
+    // The picture of the record, or none: once the diff is done.
     const Picture* find(const std::string& name, std::uint32_t occurrence) const;
     const Cell* top_cell(const std::optional<std::string>& name) const;
     std::optional<std::int32_t> base_unit_code() const { return base_unit_code_; }
@@ -66,6 +66,7 @@ private:
     std::vector<Picture> breaking_;
     std::vector<Picture> others_;
     std::map<std::string, Cell> cells_;
+    mutable std::map<std::pair<std::string, std::uint32_t>, const Picture*> index_;
 };
 
 struct DiffPageSetting {
