@@ -330,3 +330,22 @@ TEST_F(PageRunTest, CheckPageRingsThePinsInQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Findings the baseline holds are counted as baselined and shown as such.
+TEST_F(PageRunTest, CheckPageCountsTheBaselined) {
+    const std::string broken = document("cells.json", "cell", cells + "records 1 2\nGetPinName 12 0 \"1\"\n");
+    const std::string baseline = folder_ + "\\baseline.json";
+    ASSERT_EQ(audit({"check", "--format", "json", "--output", baseline, broken}).status, 1u);
+    const ToolRun run = audit({"check", "--format", "html", "--baseline", baseline, broken});
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<td data-count=\"errors\">0</td><td data-count=\"warnings\">0</td>"
+                           "<td data-count=\"baselined\">1</td>"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("data-severity=\"baselined\" data-rules=\"duplicate-pin-name\""), std::string::npos);
+    EXPECT_NE(run.out.find("[duplicate-pin-name] (baselined)</li>"), std::string::npos);
+}
+
+}  // namespace
