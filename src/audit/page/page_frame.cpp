@@ -57,7 +57,7 @@ std::string page_start(std::string_view title, const std::string& intro, const s
         }
         page += " <a href=\"#all\">all</a></nav>\r\n";
     }
-    page += "<details><summary>Legend of the pictures</summary>" + picture_legend() + "</details>\r\n</header>\r\n";
+    page += "<details open><summary>Legend of the pictures</summary>" + picture_legend() + "</details>\r\n</header>\r\n";
     for (const PageFilter& filter : filters) {
         page += "<span class=\"filter\" id=\"" + filter.id + "\"></span>";
     }
