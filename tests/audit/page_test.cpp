@@ -329,6 +329,49 @@ TEST_F(PageRunTest, CheckPageRingsThePinsInQuestion) {
     EXPECT_EQ(outline(bounded.out), "cell-R0603 cell not pictured\n");
 }
 
+// The names of the ringed pins of a page, in its order.
+std::string flagged_pins(const std::string& page) {
+    std::string names;
+    const std::string flagged = "\" data-flagged=\"";
+    for (std::size_t at = page.find(flagged); at != std::string::npos; at = page.find(flagged, at + 1)) {
+        const std::size_t pin = page.rfind("data-pin=\"", at) + 10;
+        names += "[" + page.substr(pin, page.find('"', pin) - pin) + "]";
+    }
+    return names;
+}
+
+struct RingCase {
+    const char* name;
+    std::string lines;
+    std::string ringed;
+};
+
+void PrintTo(const RingCase& ring_case, std::ostream* out) {
+    *out << ring_case.name;
+}
+
+// R0603's pins 1 at [-775, 0] and 2 at [775, 0], and a third pin 13.
+const RingCase ring_cases[] = {
+    {"duplicate_names", "GetPinName 13 0 \"1\"\nGetPinLocation 13 0 0 300\n", "[1][1]"},
+    {"empty_name", "GetPinName 13 0 \"\"\nGetPinLocation 13 0 0 300\n", "[]"},
+    {"overlapping", "GetPinName 13 0 \"3\"\nGetPinLocation 13 0 775 0\n", "[2][3]"},
+};
+
+class CheckRingTest : public AuditTest, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(CheckRingTest, RingsOnlyThePinsTheFindingsName) {
+    const std::string broken = document(
+        "cells.json", "cell",
+        cells + "records 1\nGetPins 1 0 [11 12 13]\nGetPinPadstackName 13 0 \"RECT\"\nGetPinRotation 13 0 0\n" +
+            GetParam().lines);
+    const ToolRun run = audit({"check", "--format", "html", broken});
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_EQ(flagged_pins(run.out), GetParam().ringed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, CheckRingTest, ::testing::ValuesIn(ring_cases),
+                         [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
