@@ -329,6 +329,15 @@ TEST_F(PageRunTest, CheckPageRingsThePinsInQuestion) {
     EXPECT_EQ(outline(bounded.out), "cell-R0603 cell not pictured\n");
 }
 
+// A cell whose findings are of no cell rule has no picture.
+TEST_F(PageRunTest, CheckPageDrawsTheCellsOfCellRulesAlone) {
+    const std::string twice = document("cells.json", "cell", cells + "records 1 2 1\n");
+    const ToolRun run = audit({"check", "--format", "html", twice});
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_EQ(outline(run.out), "cell-R0603 cell\n");
+    EXPECT_NE(run.out.find("data-rules=\"duplicate-record-name\""), std::string::npos);
+}
+
 // The names of the ringed pins of a page, in its order.
 std::string flagged_pins(const std::string& page) {
     std::string names;
