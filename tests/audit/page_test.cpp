@@ -82,6 +82,17 @@ std::string outline(const std::string& page) {
         if (flagged > 0) {
             lines += " flagged=" + std::to_string(flagged);
         }
+        // A part's ordinals as lines to its cell's pins, now and before.
+        for (const char* kind : {"map", "map old"}) {
+            std::size_t count = 0;
+            const std::string line = std::string("<line class=\"") + kind + "\"";
+            for (std::size_t mark = section.find(line); mark != std::string::npos; mark = section.find(line, mark + 1)) {
+                ++count;
+            }
+            if (count > 0) {
+                lines += std::string(kind == std::string("map") ? " lines=" : " old-lines=") + std::to_string(count);
+            }
+        }
         if (section.find("class=\"no-picture\"") != std::string::npos) {
             lines += " not pictured";
         }
@@ -142,9 +153,9 @@ const PageCase page_cases[] = {
     // pins, then the cell's pins, those no symbol pin maps ringed.
     {"part_ordinals_changed_against_the_top_cell", "parts", "", "GetSymPinOrdinal 52 0 1\n",
      {"--cells", "cells.json"},
-     "part-RES-1 changed breaking moved=1 same=3 flagged=1\n"
-     "part-RES-2 changed breaking moved=1 same=3 flagged=1\n"
-     "part-RES-3 changed breaking moved=1 same=3 flagged=1\n"},
+     "part-RES-1 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"
+     "part-RES-2 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"
+     "part-RES-3 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"},
     {"a_cell_placed_by_three_parts_without_the_cell_document", "parts", "", "GetSymPinOrdinal 52 0 1\n", {},
      "part-RES-1 changed breaking moved=1 same=1\n"
      "part-RES-2 changed breaking moved=1 same=1\n"
@@ -152,9 +163,9 @@ const PageCase page_cases[] = {
     {"symbol_pins_added_and_removed", "parts", "",
      "GetSymPinList 5 0 [51 53]\nGetSymPinName 53 0 \"C\"\nGetSymPinOrdinal 53 0 2\nrecords 30\n",
      {"--cells", "cells.json"},
-     "part-RES-1 changed breaking added=1 removed=1 same=3\n"
-     "part-RES-2 changed breaking added=1 removed=1 same=3\n"
-     "part-RES-3 changed breaking added=1 removed=1 same=3\n"
+     "part-RES-1 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
+     "part-RES-2 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
+     "part-RES-3 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
      "part-RES-1~2 added\n"},
 };
 
