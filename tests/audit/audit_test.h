@@ -33,6 +33,11 @@ inline constexpr char separator[] = "/";
 inline constexpr char full_device[] = "/dev/full";
 #endif
 
+// What a usage error of the diff ends its line with.
+inline const std::string diff_usage =
+    "; usage: complib-audit diff [--format text|json|html] [--output FILE] [--parts PARTS.json] "
+    "[--fail-on any|breaking|never] [--pictures N] [--cells CELLS.json] OLD.json NEW.json";
+
 // The text with each LF as the build under test ends a text line.
 inline std::string text_lines(const std::string& text) {
     std::string out;

@@ -68,8 +68,9 @@ inline std::string part(int id, const std::string& name, const std::string& top,
 
 // What a usage error of the check ends its line with.
 inline const std::string check_usage =
-    "; usage: complib-audit check [--format text|json|junit|sarif|codequality] [--output FILE] [--artifact PATH]... "
-    "[--baseline FILE] [--approvals FILE] [--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
+    "; usage: complib-audit check [--format text|json|junit|sarif|codequality|html] [--output FILE] "
+    "[--artifact PATH]... [--baseline FILE] [--approvals FILE] [--ignore RULE]... [--fail-on error|warning|never] "
+    "[--pictures N] CELLS.json [PARTS.json]";
 
 class CheckTest : public AuditTest {
 protected:

@@ -559,7 +559,7 @@ const StatusCase status_cases[] = {
      "complib-audit: check takes a cell document, a parts document, or both" + usage, 64},
     {"unknown_rule", {"--ignore", "no-such-rule", "cells.json"}, "complib-audit: unknown rule no-such-rule" + usage, 64},
     {"unknown_format", {"--format", "xml", "cells.json"},
-     "complib-audit: unknown format xml (text, json, junit, sarif or codequality)" + usage, 64},
+     "complib-audit: unknown format xml (text, json, junit, sarif, codequality or html)" + usage, 64},
     {"two_reports_to_standard_output", {"--format", "json", "--output", "a.json", "--format", "sarif", "--format",
                                         "text", "cells.json"},
      "complib-audit: only one report can go to standard output: give each --format its --output FILE" + usage, 64},

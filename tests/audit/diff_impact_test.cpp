@@ -260,9 +260,7 @@ TEST_F(AuditTest, UnusablePartsDocumentsAreRefused) {
     const std::string cut = write_file("cut.json", read_binary_file(parts_path).substr(0, 60));
     const std::string missing = folder_ + separator + "missing.json";
     const std::string report = write_file("report.txt", "the last report\r\n");
-    const std::string usage =
-        "; usage: complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json] "
-        "[--fail-on any|breaking|never] OLD.json NEW.json";
+    const std::string& usage = diff_usage;
     const struct {
         std::vector<std::string> arguments;
         std::string line;

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "audit_test.h"
+#include "check_databases.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -129,13 +129,8 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 }
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
-    const std::string usage =
-        "usage: complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json] "
-        "[--fail-on any|breaking|never] OLD.json NEW.json";
-    const std::string both = usage +
-                             " | check [--format text|json|junit|sarif|codequality] [--output FILE] "
-                             "[--artifact PATH]... [--baseline FILE] [--approvals FILE] [--ignore RULE]... "
-                             "[--fail-on error|warning|never] CELLS.json [PARTS.json]";
+    const std::string usage = diff_usage.substr(2);
+    const std::string both = usage + " | " + check_usage.substr(std::string("; usage: complib-audit ").size());
     const struct {
         std::vector<std::string> arguments;
         std::string line;
@@ -144,7 +139,7 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
         {{"merge", old_path, new_path}, "unknown command merge; " + both},
         {{"diff", old_path}, "diff takes two documents, OLD and NEW; " + usage},
         {{"diff", old_path, new_path, new_path}, "diff takes two documents, OLD and NEW; " + usage},
-        {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text or json); " + usage},
+        {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text, json or html); " + usage},
         {{"diff", "--format"}, "--format needs a value; " + usage},
         {{"diff", "--output", "a", "--output", "b", old_path, new_path}, "--output is given twice; " + usage},
         {{"diff", "--colour", old_path, new_path}, "unknown option --colour; " + usage},

@@ -16,8 +16,9 @@
 #include "document/reader.h"
 
 const char check_syntax[] =
-    "check [--format text|json|junit|sarif|codequality] [--output FILE] [--artifact PATH]... [--baseline FILE] "
-    "[--approvals FILE] [--ignore RULE]... [--fail-on error|warning|never] CELLS.json [PARTS.json]";
+    "check [--format text|json|junit|sarif|codequality|html] [--output FILE] [--artifact PATH]... "
+    "[--baseline FILE] [--approvals FILE] [--ignore RULE]... [--fail-on error|warning|never] [--pictures N] "
+    "CELLS.json [PARTS.json]";
 
 namespace {
 
@@ -141,7 +142,8 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     std::vector<std::unique_ptr<ReportFormat>> formats;
     for (std::size_t at = 0; at < outputs.size(); ++at) {
         sinks.push_back(std::make_unique<OutputSink>(*outputs[at]));
-        formats.push_back(make_format(arguments.reports[at].format, *sinks.back()));
+        formats.push_back(make_format(arguments.reports[at].format, *sinks.back(),
+                                      arguments.pictures.value_or(default_pictures)));
     }
     EveryFormat format(std::move(formats));
     Report report(format, baseline, setting);
@@ -168,6 +170,19 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
             return false;
         }
         parsed.artifacts.push_back(*artifact);
+        return true;
+    }
+    if (option == "--pictures") {
+        std::optional<std::string> count;
+        if (parsed.pictures) {
+            problem = option + " is given twice";
+            return false;
+        }
+        std::size_t pictures = 0;
+        if (!take_option_value(arguments, at, count, problem) || !picture_count(*count, pictures, problem)) {
+            return false;
+        }
+        parsed.pictures = pictures;
         return true;
     }
     if (option == "--baseline") {
@@ -254,6 +269,11 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
     if (!problem.empty()) {
         return {std::nullopt, problem};
     }
+    const bool page = std::any_of(parsed.reports.begin(), parsed.reports.end(),
+                                  [](const ReportRequest& report) { return report.format == FormatKind::html; });
+    if (parsed.pictures && !page) {
+        return {std::nullopt, "--pictures is for --format html"};
+    }
     const std::vector<std::string> inputs = input_arguments(parsed);
     if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
         return {std::nullopt, "standard input can be only one of the inputs"};
@@ -314,6 +334,7 @@ std::string check_help() {
         "  --approvals FILE  intended exceptions, each with its reason: counted apart\n"
         "  --ignore RULE     turns a rule off; once for each rule\n"
         "  --fail-on LEVEL   which new findings fail the run: error (the default), warning or never\n"
+        "  --pictures N      the most cells the html page draws\n"
         "Rules:\n";
     std::size_t width = 0;
     for (const RuleInfo& rule : all_rules()) {

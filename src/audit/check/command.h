@@ -9,12 +9,14 @@
 
 #include "audit/check/report_requests.h"
 #include "audit/check/rules.h"
+#include "audit/option_value.h"
 
 struct CheckArguments {
     std::vector<ReportRequest> reports;   // at least one; at most one to standard output
     std::vector<std::string> artifacts;   // none, or the file each document's findings lie in
     std::optional<std::string> baseline;
     std::optional<std::string> approvals;
+    std::optional<std::size_t> pictures;  // of the page; default_pictures when absent
     std::array<bool, rule_count> ignored{};
     FailOn fail_on = FailOn::error;
     bool help = false;                    // --help: the command's help, and nothing else

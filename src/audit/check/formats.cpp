@@ -7,6 +7,7 @@ std::unique_ptr<ReportFormat> make_json_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_junit_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_sarif_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_codequality_format(ReportSink& out);
+std::unique_ptr<ReportFormat> make_html_format(ReportSink& out, std::size_t pictures);
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr NamedFormat named_formats[] = {
     {"junit", FormatKind::junit, make_junit_format, false},
     {"sarif", FormatKind::sarif, make_sarif_format, true},
     {"codequality", FormatKind::codequality, make_codequality_format, true},
+    {"html", FormatKind::html, nullptr, false},  // made with its bound of pictures
 };
 
 constexpr bool listed_in_enum_order() {
@@ -63,6 +65,6 @@ bool locates_findings(FormatKind kind) {
     return named_format(kind).located;
 }
 
-std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out) {
-    return named_format(kind).make(out);
+std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out, std::size_t pictures) {
+    return kind == FormatKind::html ? make_html_format(out, pictures) : named_format(kind).make(out);
 }

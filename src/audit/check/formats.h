@@ -2,14 +2,16 @@
 // platform's line ends, the others with CR LF everywhere.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "audit/check/report.h"
+#include "audit/option_value.h"
 
-enum class FormatKind { text, json, junit, sarif, codequality };
+enum class FormatKind { text, json, junit, sarif, codequality, html };
 
 std::optional<FormatKind> format_by_name(std::string_view name);
 // The formats' names for a message: "text, json, ... or codequality".
@@ -17,7 +19,9 @@ std::string format_names();
 // Whether the format locates each finding in a file (the artifact) that a
 // CI server shows it on.
 bool locates_findings(FormatKind kind);
-std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out);
+// `pictures`: how many cells the HTML page draws at most.
+std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out,
+                                          std::size_t pictures = default_pictures);
 
 // A finding as the text format writes it, without its line end:
 // `FILE: RECORD: severity: message [rule-id]`.

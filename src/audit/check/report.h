@@ -15,6 +15,7 @@
 
 #include "audit/check/approvals.h"
 #include "audit/check/finding.h"
+#include "document/document.h"
 
 using Fingerprint = std::uint64_t;
 
@@ -76,6 +77,8 @@ public:
 class ReportFormat {
 public:
     virtual ~ReportFormat() = default;
+    // The cell whose findings come next, lent until the next one.
+    virtual void cell_read(const Cell&) {}
     virtual void add(const ReportedFinding& finding) = 0;
     virtual void finish(const Summary& summary) = 0;
 };
@@ -154,6 +157,9 @@ public:
     // Findings of no one record (of each name once, or of many records),
     // whose keys no record's findings share.
     void add(Findings& found);
+
+    // Shows the format the cell whose findings are added next.
+    void cell_read(const Cell& cell) { format_.cell_read(cell); }
 
     // Writes the summary; the run fails when an error is left.
     const Summary& finish();

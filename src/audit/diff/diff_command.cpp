@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "audit/audit_io.h"
 #include "audit/audit_status.h"
 #include "audit/diff/change_spool.h"
 #include "audit/diff/document_diff.h"
-#include "audit/help_output.h"
 #include "audit/diff/part_placements.h"
+#include "audit/help_output.h"
 #include "audit/option_value.h"
+#include "audit/page/diff_page.h"
+#include "document/reader.h"
 
 const char diff_syntax[] =
-    "diff [--format text|json] [--output FILE] [--parts PARTS.json] [--fail-on any|breaking|never] "
-    "OLD.json NEW.json";
+    "diff [--format text|json|html] [--output FILE] [--parts PARTS.json] [--fail-on any|breaking|never] "
+    "[--pictures N] [--cells CELLS.json] OLD.json NEW.json";
 
 namespace {
 
@@ -98,11 +101,14 @@ bool write_report(ReportOutput& out, DiffFormat format, const DocumentDiff& diff
            write_pass(out, format, diff, spool, false, placements) && out.write(report_end(format));
 }
 
-// The documents, then the parts document.
+// The documents, then the parts document, then the cell document of a
+// parts diff's page.
 std::vector<std::string> input_arguments(const DiffArguments& arguments) {
     std::vector<std::string> inputs{arguments.old_document, arguments.new_document};
-    if (arguments.parts) {
-        inputs.push_back(*arguments.parts);
+    for (const std::optional<std::string>& file : {arguments.parts, arguments.cells}) {
+        if (file) {
+            inputs.push_back(*file);
+        }
     }
     return inputs;
 }
@@ -132,12 +138,27 @@ bool fails_run(DiffFailOn fail_on, const DiffCounts& counts) {
     return false;
 }
 
+// Keeps the cells of the document that the pictured parts place on top.
+void read_top_cells(std::FILE* file, const std::string& name, PictureStore& pictures) {
+    const std::set<std::string> wanted = pictures.wanted_cells();
+    DocumentReader reader(file, name);
+    if (reader.head().mode != DocumentMode::cell) {
+        throw DocumentError(name, 0, "not a cell document: --cells takes the cell library's document");
+    }
+    while (const Cell* const cell = reader.next_cell()) {
+        if (wanted.count(cell->name) != 0) {
+            pictures.add_cell(Cell(*cell));
+        }
+    }
+}
+
 }  // namespace
 
 ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& arguments) {
     DiffArguments parsed;
     std::optional<std::string> format;
     std::optional<std::string> fail_on;
+    std::optional<std::string> pictures;
     std::vector<std::string> documents;
     std::string problem;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
@@ -148,7 +169,7 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
             }
             const auto kind = diff_format_by_name(*format);
             if (!kind) {
-                return {std::nullopt, "unknown format " + *format + " (text or json)"};
+                return {std::nullopt, "unknown format " + *format + " (text, json or html)"};
             }
             parsed.format = *kind;
         } else if (argument == "--output") {
@@ -170,6 +191,15 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
             if (!take_option_value(arguments, at, parsed.parts, problem)) {
                 return {std::nullopt, problem};
             }
+        } else if (argument == "--pictures") {
+            if (!take_option_value(arguments, at, pictures, problem) ||
+                !picture_count(*pictures, parsed.pictures, problem)) {
+                return {std::nullopt, problem};
+            }
+        } else if (argument == "--cells") {
+            if (!take_option_value(arguments, at, parsed.cells, problem)) {
+                return {std::nullopt, problem};
+            }
         } else if (argument.size() > 1 && argument[0] == '-') {
             return {std::nullopt, "unknown option " + argument};
         } else {
@@ -181,6 +211,9 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
     }
     if (documents.size() != 2) {
         return {std::nullopt, "diff takes two documents, OLD and NEW"};
+    }
+    if ((pictures || parsed.cells) && parsed.format != DiffFormat::html) {
+        return {std::nullopt, std::string(pictures ? "--pictures" : "--cells") + " is for --format html"};
     }
     parsed.old_document = documents[0];
     parsed.new_document = documents[1];
@@ -234,6 +267,8 @@ int run_diff(const DiffArguments& arguments) {
     if (placements) {
         affected = std::make_unique<AffectedParts>(*placements, spool);
     }
+    PictureStore pictures(arguments.pictures);
+    const bool page = arguments.format == DiffFormat::html;
     std::unique_ptr<DocumentDiff> diff;
     try {
         const OldSource old_source{old_input.file->get(), old_copy ? old_copy->file() : old_input.file->get(),
@@ -242,7 +277,14 @@ int run_diff(const DiffArguments& arguments) {
         ChangeSink& sink = affected ? static_cast<ChangeSink&>(*affected) : spool;
         diff = std::make_unique<DocumentDiff>(
             old_source, old_input.name, new_input.file->get(), new_input.name, new_use, sink, seed,
-            placements ? std::optional<DocumentMode>(DocumentMode::cell) : std::nullopt);
+            placements ? std::optional<DocumentMode>(DocumentMode::cell) : std::nullopt, page ? &pictures : nullptr);
+        if (arguments.cells) {
+            if (diff->mode() != DocumentMode::parts) {
+                print_audit_error("--cells " + inputs.back().name + " is for a diff of parts documents");
+                return audit_usage;
+            }
+            read_top_cells(inputs.back().file->get(), inputs.back().name, pictures);
+        }
     } catch (const ModeRefused&) {
         print_audit_error("--parts goes with a diff of cell documents, and " + old_input.name +
                           " is a parts document: diff the cell documents, or leave --parts out");
@@ -259,7 +301,21 @@ int run_diff(const DiffArguments& arguments) {
         counts.affected_parts = affected->count();
     }
     const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
-    if (!write_report(*out, arguments.format, *diff, counts, placements.get(), spool) || !out->commit()) {
+    const auto write = [&](std::string_view text) { return out->write(text); };
+    DiffPageSetting setting{old_input.name, new_input.name, diff->mode(), arguments.cells, nullptr,
+                            counts.affected_parts};
+    if (placements) {
+        setting.affected_parts = [&placements](const std::string& cell) {
+            std::vector<std::string> names;
+            for (const std::uint32_t part : placements->parts_placing(cell)) {
+                names.emplace_back(placements->part_name(part));
+            }
+            return names;
+        };
+    }
+    const bool written = page ? write_diff_page(write, setting, *diff, spool, pictures)
+                              : write_report(*out, arguments.format, *diff, counts, placements.get(), spool);
+    if (!written || !out->commit()) {
         print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;
     }
@@ -269,9 +325,11 @@ int run_diff(const DiffArguments& arguments) {
 std::string diff_help() {
     return audit_usage_line(diff_syntax) + "\n" +
            "Tells what changed between two releases of a library, OLD and NEW, documents of one mode.\n"
-           "  --format F        the report: text (the default) or json\n"
+           "  --format F        the report: text (the default), json or html\n"
            "  --output FILE     writes the report into FILE, all or nothing\n"
            "  --parts FILE      a parts document: the parts each changed cell reaches (cell documents)\n"
+           "  --pictures N      the most records the html page draws\n"
+           "  --cells FILE      the cell document, to draw a changed part against its top cell (html)\n"
            "  --fail-on WHAT    which changes fail the run: any (the default), breaking or never\n"
            "Status: 0 nothing fails the run, 1 changes fail it, 64 wrong arguments, 65 a bad document, "
            "66 a document cannot be opened, 74 the report cannot be written\n";

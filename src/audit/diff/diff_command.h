@@ -1,12 +1,14 @@
-// complib-audit diff [--format text|json] [--output FILE] [--parts PARTS.json]
-//                    [--fail-on any|breaking|never] OLD.json NEW.json
+// complib-audit diff [--format text|json|html] [--output FILE] [--parts PARTS.json]
+//                    [--fail-on any|breaking|never] [--pictures N] [--cells CELLS.json] OLD.json NEW.json
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audit/diff/diff_report.h"
+#include "audit/option_value.h"
 
 // Which changes fail the run: `diff --fail-on`.
 enum class DiffFailOn { any, breaking, never };
@@ -15,6 +17,8 @@ struct DiffArguments {
     DiffFormat format = DiffFormat::text;
     std::optional<std::string> output;  // standard output when absent
     std::optional<std::string> parts;   // the parts document placing the cells, for their impact
+    std::size_t pictures = default_pictures;  // of the page
+    std::optional<std::string> cells;   // the cell document of a parts diff's page
     std::string old_document;           // "-" is standard input, for one of the two
     std::string new_document;
     DiffFailOn fail_on = DiffFailOn::any;

@@ -121,6 +121,9 @@ std::optional<DiffFormat> diff_format_by_name(std::string_view name) {
     if (name == "json") {
         return DiffFormat::json;
     }
+    if (name == "html") {
+        return DiffFormat::html;
+    }
     return std::nullopt;
 }
 

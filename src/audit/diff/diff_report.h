@@ -14,7 +14,8 @@
 #include "audit/diff/part_placements.h"
 #include "document/document.h"
 
-enum class DiffFormat { text, json };
+// The page is written by the page writer, from the same changes.
+enum class DiffFormat { text, json, html };
 
 std::optional<DiffFormat> diff_format_by_name(std::string_view name);
 
