@@ -1,129 +1,16 @@
-// rand_s, declared only with this defined before stdlib.h.
-#define _CRT_RAND_S
+// The file layer's part that is the same on every platform: the messages,
+// the copy of a stream and the report's two places.
 #include "audit/audit_io.h"
 
-#include <windows.h>
-
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-
-#include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <vector>
 
-#include "system/command_line.h"
-#include "system/file_identity.h"
+#include "audit/line_end.h"
 
 namespace {
 
-constexpr int place_attempts = 20;
-constexpr DWORD place_retry_milliseconds = 25;
 // Consoles of Windows 7 and 8 refuse larger writes.
 constexpr std::size_t copy_block = 32 * 1024;
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) {
-        return std::wstring();
-    }
-    const int size = static_cast<int>(utf8.size());
-    std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)),
-                      L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &text[0], static_cast<int>(text.size()));
-    return text;
-}
-
-// The text in UTF-8; false when it is not valid UTF-16, unless `lenient`
-// (for a message), which then has U+FFFD for what is not.
-bool to_utf8(const std::wstring& text, std::string& utf8, bool lenient = false) {
-    utf8.clear();
-    if (text.empty()) {
-        return true;
-    }
-    const int size = static_cast<int>(text.size());
-    const DWORD flags = lenient ? 0 : WC_ERR_INVALID_CHARS;
-    const int length = WideCharToMultiByte(CP_UTF8, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length == 0) {
-        return false;
-    }
-    utf8.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(CP_UTF8, flags, text.data(), size, &utf8[0], length, nullptr, nullptr);
-    return true;
-}
-
-// The TEMP folder as the system names it (TMP, else TEMP, else the user's
-// folder), with its final backslash; empty when the system gives none
-// (one longer than 260 characters).
-std::wstring temp_folder() {
-    // The room needed, terminator included.
-    const DWORD size = GetTempPathW(0, nullptr);
-    std::wstring folder(size, L'\0');
-    const DWORD length = GetTempPathW(size, &folder[0]);
-    folder.resize(length < size ? length : 0);
-    return folder;
-}
-
-// Marks the file open as `handle` (opened with DELETE access, and not with
-// FILE_FLAG_DELETE_ON_CLOSE, which nothing clears) to be removed, or not,
-// when its last handle is closed, the process's end included: that file,
-// whatever name it has by then.
-bool remove_when_closed(HANDLE handle, bool remove = true) {
-    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
-    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
-}
-
-// A C stream owning `handle`, a file this run just created with DELETE
-// access; when no stream can be made of it, the file is removed.
-std::FILE* stream_of(HANDLE handle, const char* mode) {
-    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);
-    if (descriptor == -1) {
-        remove_when_closed(handle);
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* stream = _fdopen(descriptor, mode);
-    if (!stream) {
-        remove_when_closed(handle);
-        _close(descriptor);
-    }
-    return stream;
-}
-
-// Whether CreateFileW's `error` for a new file at `path` means that the name
-// is taken. Access denied is a folder's name, or a file's being deleted,
-// which a listing shows; else it is the folder's refusal.
-bool name_taken(DWORD error, const std::wstring& path) {
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-        return true;
-    }
-    WIN32_FIND_DATAW found;
-    const HANDLE listed = error == ERROR_ACCESS_DENIED ? FindFirstFileW(path.c_str(), &found) : INVALID_HANDLE_VALUE;
-    if (listed == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    FindClose(listed);
-    return true;
-}
-
-// Creates the first new file that `name_of` names for n = first, first + 1,
-// ... (n is left at it); null when a file cannot be made there. Never opens
-// a file that exists, and never runs out of names: every name taken is a
-// file of the folder's finite list.
-template <typename NameOf>
-HANDLE create_new_file(NameOf name_of, unsigned long& n, DWORD access, DWORD share, DWORD flags,
-                       std::wstring& created) {
-    for (;; ++n) {
-        const std::wstring path = name_of(n);
-        const HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            created = path;
-            return file;
-        }
-        if (!name_taken(GetLastError(), path)) {
-            return nullptr;
-        }
-    }
-}
 
 bool copy_stream(std::FILE* from, std::FILE* to) {
     std::vector<char> block(copy_block);
@@ -138,65 +25,64 @@ bool copy_stream(std::FILE* from, std::FILE* to) {
     }
 }
 
-// Renames `from` to `to`, replacing it. The rename fails while another
-// program has `to` open, if only for a moment (an indexer, a virus
-// scanner): it is tried again for a while.
-bool replace_file(const std::wstring& from, const std::wstring& to) {
-    for (int attempt = 0; attempt < place_attempts; ++attempt) {
-        if (attempt > 0) {
-            Sleep(place_retry_milliseconds);
-        }
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
-            return false;
+// The length of the UTF-8 character at `at`, or 0 for a byte that starts
+// none: a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF or a character cut short.
+std::size_t utf8_length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the second byte's bounds
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
+            return 0;
         }
     }
-    return false;
-}
-
-// Whether the stream is a file on a disk, which can be read again at any
-// offset: a pipe or a device given by its name cannot.
-bool on_disk(std::FILE* file) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
-}
-
-// Whether standard input is a file on a disk that has `identity`.
-bool standard_input_is(const FileIdentity& identity) {
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    FileIdentity found;
-    return input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_DISK &&
-           identify_file(input, found) && found == identity;
+    return length;
 }
 
 }  // namespace
 
-void set_binary_streams() {
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-}
-
-bool audit_arguments(std::vector<std::string>& arguments, std::string& problem) {
-    const std::vector<std::wstring> wide_arguments = split_command_line(GetCommandLineW());
-    arguments.clear();
-    for (std::size_t position = 1; position < wide_arguments.size(); ++position) {
-        std::string argument;
-        if (!to_utf8(wide_arguments[position], argument)) {
-            problem = "argument " + std::to_string(position) + " is not valid Unicode";
-            return false;
-        }
-        arguments.push_back(argument);
-    }
-    return true;
-}
-
 void print_audit_error(const std::string& line) {
-    std::fprintf(stderr, "complib-audit: %s\r\n", line.c_str());
+    std::fprintf(stderr, "complib-audit: %s%s", line.c_str(), text_line_end);
     std::fflush(stderr);
+}
+
+std::string shown_name(const std::string& name) {
+    std::string shown;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = utf8_length(name, at);
+        if (length == 0) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(name[at]));
+            shown += hex;
+            ++at;
+        } else {
+            shown.append(name, at, length);
+            at += length;
+        }
+    }
+    return shown;
 }
 
 std::string audit_usage_line(const std::string& syntax) {
@@ -208,35 +94,7 @@ std::string cannot_open_message(const std::string& name) {
 }
 
 std::string write_failed_message(const std::optional<std::string>& output) {
-    return "write failed: " + (output ? *output : std::string("standard output"));
-}
-
-std::uint64_t random_seed() {
-    unsigned int high = 0;
-    unsigned int low = 0;
-    // Should it fail, the seed is one a document could know: slower, not wrong.
-    rand_s(&high);
-    rand_s(&low);
-    return std::uint64_t{high} << 32 | low;
-}
-
-std::string temporary_failed_message() {
-    const std::wstring folder = temp_folder();
-    if (folder.empty()) {
-        return "the system gives no TEMP folder: set TMP and TEMP to a folder of at most 260 characters";
-    }
-    std::string name;
-    to_utf8(folder, name, true);
-    // Without its final backslash (but for a drive's root, "C:\"), a file
-    // there exists.
-    const std::wstring bare = folder.size() > 3 ? folder.substr(0, folder.size() - 1) : folder;
-    if (GetFileAttributesW(bare.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return "the TEMP folder " + name + " does not exist: set TMP and TEMP to a folder that does";
-        }
-    }
-    return "write failed: a temporary file in the TEMP folder " + name;
+    return "write failed: " + (output ? shown_name(*output) : std::string("standard output"));
 }
 
 TemporaryFailed::TemporaryFailed() : std::runtime_error(temporary_failed_message()) {}
@@ -245,16 +103,10 @@ std::string output_refusal(const std::optional<std::string>& output, const std::
     if (!output) {
         return "";
     }
-    const std::wstring output_path = wide(*output);
-    FileIdentity output_identity;
-    const bool output_exists = identify_path(output_path, output_identity);
     for (const std::string& input : inputs) {
-        const bool same = input == standard_input_argument
-                              ? output_exists && standard_input_is(output_identity)
-                              : same_file(output_path, wide(input));
-        if (same) {
-            const std::string& name = input == standard_input_argument ? standard_input_name : input;
-            return "--output " + *output + " is an input, " + name + ": name another file for the report";
+        if (output_is_input(*output, input)) {
+            const std::string name = input == standard_input_argument ? standard_input_name : shown_name(input);
+            return "--output " + shown_name(*output) + " is an input, " + name + ": name another file for the report";
         }
     }
     return "";
@@ -264,37 +116,6 @@ FileStream::~FileStream() {
     if (close_) {
         std::fclose(file_);
     }
-}
-
-std::unique_ptr<FileStream> open_scratch_file() {
-    const std::wstring folder = temp_folder();
-    if (folder.empty()) {
-        return nullptr;
-    }
-    const std::wstring prefix = folder + L"complib-audit-" + std::to_wstring(GetCurrentProcessId()) + L"-";
-    static unsigned long next = 0;
-    std::wstring path;
-    const HANDLE handle = create_new_file([&](unsigned long n) { return prefix + std::to_wstring(n) + L".tmp"; },
-                                          next, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, path);
-    ++next;
-    if (!handle) {
-        return nullptr;
-    }
-    std::FILE* stream = stream_of(handle, "w+b");
-    return stream ? std::make_unique<FileStream>(stream, true) : nullptr;
-}
-
-Input open_input(const std::string& argument) {
-    if (argument == standard_input_argument) {
-        return Input{std::make_unique<FileStream>(stdin, false), standard_input_name, on_disk(stdin)};
-    }
-    // Nobody may write it while it is read: the diff reads some of it twice.
-    std::FILE* file = _wfsopen(wide(argument).c_str(), L"rb", _SH_DENYWR);
-    if (!file) {
-        return Input{nullptr, argument};
-    }
-    return Input{std::make_unique<FileStream>(file, true), argument, on_disk(file)};
 }
 
 StreamCopy::StreamCopy(std::unique_ptr<FileStream> scratch, const std::string& name, std::uint64_t limit)
@@ -318,17 +139,12 @@ void StreamCopy::take(const char* bytes, std::size_t size) {
 
 struct ReportOutput::Place {
     std::optional<std::string> output;
-    std::unique_ptr<FileStream> spool;  // standard output's scratch file
-    std::FILE* file = nullptr;        // --output: the temporary, owning `handle`
-    HANDLE handle = nullptr;
-    bool removed_if_the_run_dies = false;
-    std::wstring temporary;
-    std::wstring target;
+    std::unique_ptr<FileStream> spool;            // standard output's scratch file
+    std::unique_ptr<ReportTemporary> temporary;  // --output's
     bool good = true;
     bool temporary_failed = false;  // the failure is the scratch file's
-    bool committed = false;
 
-    std::FILE* stream() const { return spool ? spool->get() : file; }
+    std::FILE* stream() const { return spool ? spool->get() : temporary->file(); }
     bool fail(bool of_temporary) {
         good = false;
         temporary_failed = of_temporary;
@@ -338,40 +154,23 @@ struct ReportOutput::Place {
 
 ReportOutput::ReportOutput(std::unique_ptr<Place> place) : place_(std::move(place)) {}
 
+ReportOutput::~ReportOutput() = default;
+
 std::unique_ptr<ReportOutput> ReportOutput::open(const std::optional<std::string>& output) {
     auto place = std::make_unique<Place>();
     place->output = output;
-    if (!output) {
+    if (output) {
+        place->temporary = ReportTemporary::create(*output);
+        if (!place->temporary) {
+            place->fail(false);
+        }
+    } else {
         place->spool = open_scratch_file();
         if (!place->spool) {
             place->fail(true);
         }
-        return std::unique_ptr<ReportOutput>(new ReportOutput(std::move(place)));
-    }
-    place->target = wide(*output);
-    unsigned long n = 0;
-    // Shared for deletion only, so that the rename can take it while it is open.
-    place->handle = create_new_file(
-        [&](unsigned long k) { return place->target + L".complib-audit-" + std::to_wstring(k) + L".tmp"; }, n,
-        GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, place->temporary);
-    if (place->handle) {
-        // Where the file system cannot, a run that dies leaves its temporary.
-        place->removed_if_the_run_dies = remove_when_closed(place->handle);
-        place->file = stream_of(place->handle, "wb");
-    }
-    if (!place->file) {
-        place->fail(false);
     }
     return std::unique_ptr<ReportOutput>(new ReportOutput(std::move(place)));
-}
-
-ReportOutput::~ReportOutput() {
-    if (place_->file) {
-        if (!place_->committed) {
-            remove_when_closed(place_->handle);
-        }
-        std::fclose(place_->file);
-    }
 }
 
 bool ReportOutput::good() const {
@@ -387,24 +186,21 @@ bool ReportOutput::write(std::string_view bytes) {
 }
 
 bool ReportOutput::commit() {
-    std::FILE* stream = place_->stream();
     if (!place_->good) {
         return false;
     }
+    std::FILE* stream = place_->stream();
     if (std::fflush(stream) != 0 || std::ferror(stream)) {
         return place_->fail(place_->spool != nullptr);
     }
-    if (place_->spool) {
-        // Failed where standard output did not: the scratch file did.
-        if (std::fseek(stream, 0, SEEK_SET) != 0 || !copy_stream(stream, stdout) || std::fflush(stdout) != 0 ||
-            std::ferror(stdout)) {
-            return place_->fail(!std::ferror(stdout));
-        }
-    } else if ((place_->removed_if_the_run_dies && !remove_when_closed(place_->handle, false)) ||
-               !replace_file(place_->temporary, place_->target)) {
-        return place_->fail(false);
+    if (!place_->spool) {
+        return place_->temporary->put_in_place() || place_->fail(false);
     }
-    place_->committed = true;
+    // Failed where standard output did not: the scratch file did.
+    if (std::fseek(stream, 0, SEEK_SET) != 0 || !copy_stream(stream, stdout) || std::fflush(stdout) != 0 ||
+        std::ferror(stdout)) {
+        return place_->fail(!std::ferror(stdout));
+    }
     return true;
 }
 

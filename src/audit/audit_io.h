@@ -1,7 +1,9 @@
-// What every complib-audit command takes from Windows: its arguments from
-// the wide command line, its inputs opened by their Unicode names, scratch
-// files, the report written whole or not at all, and its line on standard
-// error. Names are UTF-8 throughout; "-" names standard input.
+// What every complib-audit command takes from the system: its arguments,
+// its inputs opened by their names, scratch files, the report written whole
+// or not at all, and its line on standard error. One file layer a platform
+// (audit_io_windows.cpp, audit_io_posix.cpp); this file's portable part is
+// audit_io.cpp. Names are UTF-8 on Windows and bytes on POSIX, shown as given
+// but for bytes that are not UTF-8; "-" names standard input.
 #pragma once
 
 #include <cstddef>
@@ -16,17 +18,23 @@
 
 #include "document/reader.h"
 
-// First thing in main, after the DLL search: standard output and standard
-// error in binary mode, so that every line ends in CR LF as written.
-void set_binary_streams();
+// First thing in main. On Windows: no message box waits for a caller, the
+// DLL search is kept to System32, and the standard streams are in binary
+// mode, so that every line ends as written. On POSIX: a closed pipe fails
+// the write that meets it instead of ending the run.
+void start_audit();
 
-// The arguments after the program name, converted from the wide command
-// line to UTF-8; false (and the line that says why) for an argument that is
-// not valid UTF-16.
-bool audit_arguments(std::vector<std::string>& arguments, std::string& problem);
+// The arguments after the program name: on Windows from the wide command
+// line, converted to UTF-8, false (and the line that says why) for one that
+// is not valid UTF-16; on POSIX argv's bytes as they are.
+bool audit_arguments(int argc, char** argv, std::vector<std::string>& arguments, std::string& problem);
 
-// Writes "complib-audit: <line>" and CR LF to standard error.
+// Writes "complib-audit: <line>" and the text line end to standard error.
 void print_audit_error(const std::string& line);
+
+// A name as messages and reports show it: as given, but for each byte that
+// is not part of a UTF-8 character, shown as \xHH.
+std::string shown_name(const std::string& name);
 
 // "usage: complib-audit <syntax>", the syntax of one command or of all.
 std::string audit_usage_line(const std::string& syntax);
@@ -55,9 +63,13 @@ inline const std::string standard_input_argument = "-";
 inline const std::string standard_input_name = "standard input";
 
 // Why the report may not go to `output`, in one line: it is one of the
-// inputs ("-" is standard input), by name (the absolute paths equal but for
-// case) or by identity (a hard link). Empty when it may, or with no output.
+// inputs ("-" is standard input), by name (on Windows, the absolute paths
+// equal but for case) or by identity (a hard link; on POSIX, the device and
+// the inode). Empty when it may, or with no output.
 std::string output_refusal(const std::optional<std::string>& output, const std::vector<std::string>& inputs);
+// Whether the file `output` names is `input`'s (standard input's for "-"),
+// as output_refusal() tells it.
+bool output_is_input(const std::string& output, const std::string& input);
 
 // A file open for binary reading, or for reading and writing, closed once
 // (standard input is never closed).
@@ -77,15 +89,17 @@ private:
 // An input as the command line names it, and as messages name it.
 struct Input {
     std::unique_ptr<FileStream> file;
-    std::string name;
+    std::string name;  // shown_name() of the argument
     bool seekable = false;  // a file on a disk, which can be read again at any offset
 };
 
-// Opens the input for binary reading; null file when it cannot be opened.
+// Opens the input for binary reading, with writes denied where the system
+// can (Windows); null file when it cannot be opened or is a folder.
 Input open_input(const std::string& argument);
 
-// A new file in the TEMP folder, open for reading and writing, removed when
-// it is closed, whatever ends the run; null when none can be made.
+// A new file in the TEMP folder (on POSIX, TMPDIR, else /tmp), open for
+// reading and writing, removed when it is closed, whatever ends the run (on
+// POSIX it has no name once made); null when none can be made.
 std::unique_ptr<FileStream> open_scratch_file();
 
 // The most of a stream that StreamCopy keeps.
@@ -115,11 +129,12 @@ private:
 
 // The report, all or nothing. With an output file, it goes to a temporary
 // created new beside it ("<FILE>.complib-audit-<n>.tmp", n the first number
-// from 0 that no file has), which the system deletes if the run ends before
-// commit(), and which replaces the file only at commit(); to standard
-// output, it goes to a scratch file and is copied out at commit(). Dropped
-// before its commit, it removes what it wrote and nothing else: the output
-// file and every other file stay as they were.
+// from 0 that no file has), which replaces the file only at commit(), and
+// which is removed if the run ends before: by Windows whatever ends it, on
+// POSIX by the run on its way out or on SIGINT, SIGTERM or SIGHUP. To
+// standard output, it goes to a scratch file and is copied out at commit().
+// Dropped before its commit, it removes what it wrote and nothing else: the
+// output file and every other file stay as they were.
 class ReportOutput {
 public:
     static std::unique_ptr<ReportOutput> open(const std::optional<std::string>& output);
@@ -140,4 +155,25 @@ private:
     struct Place;
     explicit ReportOutput(std::unique_ptr<Place> place);
     std::unique_ptr<Place> place_;
+};
+
+// The report's temporary beside the output file, made by the platform's file
+// layer for ReportOutput.
+class ReportTemporary {
+public:
+    // Null when it cannot be made.
+    static std::unique_ptr<ReportTemporary> create(const std::string& output);
+    // Removes the file unless it was put in place.
+    ~ReportTemporary();
+    ReportTemporary(const ReportTemporary&) = delete;
+    ReportTemporary& operator=(const ReportTemporary&) = delete;
+
+    std::FILE* file() const;
+    // Flushed, written through and renamed over the output; false when not.
+    bool put_in_place();
+
+private:
+    struct State;
+    explicit ReportTemporary(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
 };

@@ -1,7 +1,5 @@
 // complib-audit: audits complib-dump documents. `diff` tells what changed
 // between two releases of a library, `check` whether a library is sound.
-#include <windows.h>
-
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,11 +9,9 @@
 #include "audit/audit_status.h"
 #include "audit/check/command.h"
 #include "audit/diff/diff_command.h"
-#include "system/unattended.h"
+#include "audit/help_output.h"
 
 namespace {
-
-const char diff_syntax[] = "diff [--format text|json] [--output FILE] OLD.json NEW.json";
 
 // Each command holds the index of a document's record names and one record
 // at a time (for the check, with what it finds in it): names or a record of
@@ -34,18 +30,23 @@ int refuse(const std::string& problem, const std::string& usage) {
     return audit_usage;
 }
 
-int run_command() {
+int run_command(int argc, char** argv) {
     std::vector<std::string> arguments;
     std::string problem;
-    if (!audit_arguments(arguments, problem)) {
+    if (!audit_arguments(argc, argv, arguments, problem)) {
         return refuse(problem, audit_usage_line(std::string(diff_syntax) + " | " + check_syntax));
     }
     const std::string command = arguments.empty() ? std::string() : arguments.front();
     const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+    if (arguments.size() == 1 && command == "--version") {
+        return print_help("complib-audit " COMPLIB_VERSION "\n");
+    }
+    if (arguments.size() == 1 && command == "--help") {
+        return print_help("complib-audit audits complib-dump documents.\n\n" + diff_help() + "\n" +
+                          check_help() + "\ncomplib-audit --help | --version\n");
+    }
     if (command == "diff") {
-        const ParsedDiffArguments parsed = parse_diff_arguments(rest);
-        return parsed.arguments ? run_diff(*parsed.arguments)
-                                : refuse(parsed.problem, audit_usage_line(diff_syntax));
+        return diff_command(rest);
     }
     if (command == "check") {
         return check_command(rest);
@@ -56,14 +57,13 @@ int run_command() {
 
 }  // namespace
 
-int main() {
-    start_unattended();
-    set_binary_streams();
+int main(int argc, char** argv) {
+    start_audit();
     // What a command holds is gone by the time this is reached: a report's
     // temporary is removed as its owner is. A string or a list asked to
     // grow past the longest it can be is the same case.
     try {
-        return run_command();
+        return run_command(argc, argv);
     } catch (const std::bad_alloc&) {
         return too_large();
     } catch (const std::length_error&) {

@@ -14,6 +14,22 @@
 
 namespace {
 
+const char usage[] = "complib-pin show TOOL.exe | check LIBRARY_DIR [TOOL.exe] | pin LIBRARY_DIR TOOL.exe OUT.exe";
+
+const char help[] =
+    "Shows, checks and sets the library builds that a copy of complib-dump loads.\n"
+    "  show TOOL.exe                      prints the digests TOOL.exe is pinned to\n"
+    "  check LIBRARY_DIR [TOOL.exe]       holds the libraries in LIBRARY_DIR against the pins of TOOL.exe\n"
+    "                                     (by default the complib-dump.exe beside this program)\n"
+    "  pin LIBRARY_DIR TOOL.exe OUT.exe   writes OUT.exe, a copy of TOOL.exe pinned to those libraries\n"
+    "complib-pin --help | --version\n";
+
+// 0, or 73 when standard output takes not all of it.
+int print(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0;
+    return std::fflush(stdout) == 0 && written ? pin_done : pin_cannot_write;
+}
+
 int run_command(int argc, char** argv) {
     // A path the ANSI code page cannot hold would reach argv as a look-alike.
     if (const int position = first_inexact_argument()) {
@@ -21,6 +37,12 @@ int run_command(int argc, char** argv) {
         return pin_usage;
     }
     const char* verb = argc > 1 ? argv[1] : "";
+    if (argc == 2 && std::strcmp(verb, "--version") == 0) {
+        return print("complib-pin " COMPLIB_VERSION "\n");
+    }
+    if (argc == 2 && std::strcmp(verb, "--help") == 0) {
+        return print(std::string("usage: ") + usage + "\n" + help);
+    }
     if (std::strcmp(verb, "show") == 0 && argc == 3) {
         return show_pins(argv[2]);
     }
@@ -30,9 +52,7 @@ int run_command(int argc, char** argv) {
     if (std::strcmp(verb, "pin") == 0 && argc == 5) {
         return pin_tool(argv[2], argv[3], argv[4]);
     }
-    std::fprintf(stderr,
-                 "complib-pin: usage: complib-pin show TOOL.exe | check LIBRARY_DIR [TOOL.exe] | "
-                 "pin LIBRARY_DIR TOOL.exe OUT.exe\n");
+    std::fprintf(stderr, "complib-pin: usage: %s\n", usage);
     return pin_usage;
 }
 

@@ -1,6 +1,6 @@
-// complib-audit under Wine at the edges of what it holds: names of a
-// megabyte, findings that fill a 32-bit process, and the JUnit report's
-// bounds.
+// complib-audit at the edges of what it holds: names of a megabyte,
+// findings that fill a 32-bit process (the Windows build's), and the JUnit
+// report's bounds.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +20,7 @@ protected:
     // a record at a time.
     template <typename NameOf>
     std::string cells_named(const std::string& file, int count, NameOf name_of, const std::string& pins = "") {
-        const std::string path = folder_ + "\\" + file;
+        const std::string path = folder_ + separator + file;
         std::FILE* out = std::fopen(path.c_str(), "wb");
         EXPECT_NE(out, nullptr) << path;
         std::fputs("{\"mode\":\"cell\",\"base_unit_hr\":0,\"base_unit_code\":1,\"records\":[", out);
@@ -39,19 +39,6 @@ protected:
         return run_program(audit_path(), arguments, folder_);
     }
 
-    // The files of the folder but those the harness keeps there.
-    std::vector<std::string> files_left() const {
-        const std::vector<std::string> harness = {"library.db", "stderr.bin", "stdout.bin", "trace.txt"};
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-            const std::string name = entry.path().filename().string();
-            if (std::find(harness.begin(), harness.end(), name) == harness.end()) {
-                left.push_back(name);
-            }
-        }
-        std::sort(left.begin(), left.end());
-        return left;
-    }
 };
 
 // 300 cells of one name of 1 MiB: 299 findings of a megabyte each, which a
@@ -63,7 +50,7 @@ TEST_F(AuditLimits, AJunitReportOfMegabyteFindingsKeepsACutLineOfEach) {
                                       "--output", "report.xml", "cells.json"});
     EXPECT_EQ(junit.err, "");
     EXPECT_EQ(junit.status, 1u);
-    const std::string report = read_binary_file(folder_ + "\\report.xml");
+    const std::string report = read_binary_file(folder_ + separator + "report.xml");
     EXPECT_NE(report.find("<failure type=\"error\" message=\"299 findings\">"), std::string::npos);
     // "cells.json: NNN...": 1024 bytes of the line, then the mark of the cut.
     const std::string line = "cells.json: " + std::string(1024 - 12, 'N') + "..." + crlf;
@@ -86,9 +73,9 @@ class JunitCut : public AuditLimits, public ::testing::WithParamInterface<CutCas
 
 TEST_P(JunitCut, CutsALineAfter1024BytesAtACharactersStart) {
     cells_named("cells.json", 1, [&](int) { return GetParam().record; });
-    const ToolRun junit = audit_here({"check", "--format", "junit", "cells.json"});
+    const ToolRun junit = audit_here({"check", "--format", "junit", "--fail-on", "warning", "cells.json"});
     EXPECT_NE(junit.out.find(">\r\n" + GetParam().shown + crlf + "      </failure>"), std::string::npos) << junit.out;
-    EXPECT_EQ(junit.status, 0u);
+    EXPECT_EQ(junit.status, 1u);
 }
 
 // The line, `cells.json: NAME: warning: cell "NAME" has no pins
@@ -118,7 +105,7 @@ class JunitListing : public AuditLimits, public ::testing::WithParamInterface<Li
 
 TEST_P(JunitListing, ListsTheFirstThousandAndCountsTheRest) {
     cells_named("cells.json", GetParam().findings, [](int id) { return "C" + std::to_string(id); });
-    const ToolRun junit = audit_here({"check", "--format", "junit", "cells.json"});
+    const ToolRun junit = audit_here({"check", "--format", "junit", "--fail-on", "warning", "cells.json"});
     const std::string count = std::to_string(GetParam().findings) + " findings";
     EXPECT_NE(junit.out.find("<failure type=\"warning\" message=\"" + count + "\">\r\ncells.json: C1: "),
               std::string::npos);
@@ -127,7 +114,7 @@ TEST_P(JunitListing, ListsTheFirstThousandAndCountsTheRest) {
                             GetParam().last_lines + "      </failure>";
     EXPECT_NE(junit.out.find(end), std::string::npos) << junit.out.substr(junit.out.size() - 1000);
     EXPECT_EQ(junit.out.find("C1001"), std::string::npos);
-    EXPECT_EQ(junit.status, 0u);
+    EXPECT_EQ(junit.status, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Findings, JunitListing,
@@ -138,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Findings, JunitListing,
                              return std::to_string(info.param.findings);
                          });
 
+#ifdef _WIN32
 // One cell of a 1 MiB name and 1000 pins of empty names: a finding of each
 // pin names the cell, 2 GiB of findings in a document of 1 MB.
 TEST_F(AuditLimits, FindingsTooLargeToHoldEndTheRunWithItsLineAndLeaveNothing) {
@@ -153,9 +141,10 @@ TEST_F(AuditLimits, FindingsTooLargeToHoldEndTheRunWithItsLineAndLeaveNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("complib-audit: the documents are too large to audit in memory: their record "
                                    "names, or a record and what is found in it") +
-                           crlf);
+                           text_end);
     EXPECT_EQ(run.status, 65u);
     EXPECT_EQ(files_left(), (std::vector<std::string>{"cells.json"}));
 }
+#endif
 
 }  // namespace

@@ -1,10 +1,14 @@
-// Runs complib-audit.exe on documents that the pinned tool dumps from
-// stand-in databases.
+// Runs complib-audit, the build under test (the exe under Wine, or the
+// native binary), on documents that the pinned tool dumps from stand-in
+// databases.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
 #include "harness.h"
 
 // What follows the refusal of a file whose first bytes are not those of a document.
@@ -19,6 +23,38 @@ inline const std::string database_advice =
 
 inline std::string audit_path() {
     return build_dir() + "\\bin\\complib-audit.exe";
+}
+
+// How the build under test ends the lines of a text report and of standard
+// error, and how it names a file in a folder.
+inline constexpr char text_end[] = "\r\n";
+inline constexpr char separator[] = "\\";
+// A device whose every write fails for want of room.
+inline constexpr char full_device[] = "Z:\\dev\\full";
+#else
+#include "posix_harness.h"
+
+inline std::string audit_path() {
+    return COMPLIB_AUDIT;
+}
+
+inline constexpr char text_end[] = "\n";
+inline constexpr char separator[] = "/";
+inline constexpr char full_device[] = "/dev/full";
+#endif
+
+// What a usage error of the diff ends its line with.
+inline const std::string diff_usage =
+    "; usage: complib-audit diff [--format text|json|html] [--output FILE] [--parts PARTS.json] "
+    "[--fail-on any|breaking|never] [--pictures N] [--cells CELLS.json] OLD.json NEW.json";
+
+// The text with each LF as the build under test ends a text line.
+inline std::string text_lines(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '\n' ? text_end : std::string(1, c);
+    }
+    return out;
 }
 
 // The string values of every `"key":` member of a JSON report, in its order,
@@ -49,4 +85,36 @@ protected:
     ToolRun audit(const std::vector<std::string>& arguments) {
         return run_program(audit_path(), arguments);
     }
+
+    // The files of the folder but those the harness keeps there.
+    std::vector<std::string> files_left() const {
+        const std::vector<std::string> harness = {"library.db", "stderr.bin", "stdout.bin", "trace.txt"};
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(harness.begin(), harness.end(), name) == harness.end()) {
+                left.push_back(name);
+            }
+        }
+        std::sort(left.begin(), left.end());
+        return left;
+    }
+};
+
+// A pair of cell documents, OLD and NEW, with one change, and its report.
+inline const std::string one_change_old = "generate cells 3 2\n";
+inline const std::string one_change_new = "generate cells 3 2\nGetPinLocation 4 0 1 1\n";
+inline const std::string one_change_report =
+    text_lines("0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\n"
+               "changed \"C2\" / pin \"P4\" / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\n");
+
+class OneChangeTest : public AuditTest {
+protected:
+    void SetUp() override {
+        AuditTest::SetUp();
+        old_path = document("old.json", "cell", one_change_old);
+        new_path = document("new.json", "cell", one_change_new);
+    }
+    std::string old_path;
+    std::string new_path;
 };

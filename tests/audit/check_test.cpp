@@ -1,102 +1,26 @@
-// complib-audit check, the real program under Wine, on documents the pinned
-// tool dumps from stand-in databases: each rule found and not found, the
+// complib-audit check, the real program (the exe under Wine, or the native
+// binary), on documents the pinned tool dumps from stand-in databases: each rule found and not found, the
 // three formats, the baseline, --ignore and every status.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "audit_test.h"
+#include "check_databases.h"
 
 namespace {
-
-struct PinSpec {
-    const char* name;  // as the stand-in database writes a text
-    int x;
-    int y;
-};
-
-// Cell `id` named `name`, with pins id*100+1, id*100+2, ...
-std::string cell(int id, const std::string& name, const std::vector<PinSpec>& pins) {
-    const std::string n = std::to_string(id);
-    std::string lines = "records " + n + "\nGetName " + n + " 0 \"" + name + "\"\nGetDescription " + n +
-                        " 0 \"\"\nGetPins " + n + " 0 [";
-    std::string pin_lines;
-    for (std::size_t at = 0; at < pins.size(); ++at) {
-        const std::string p = std::to_string(id * 100 + static_cast<int>(at) + 1);
-        lines += " " + p;
-        pin_lines += "GetPinName " + p + " 0 \"" + pins[at].name + "\"\nGetPinPadstackName " + p +
-                     " 0 \"PAD\"\nGetPinLocation " + p + " 0 " + std::to_string(pins[at].x) + " " +
-                     std::to_string(pins[at].y) + "\nGetPinRotation " + p + " 0 0\n";
-    }
-    return lines + " ]\n" + pin_lines;
-}
-
-struct SymbolPinSpec {
-    const char* name;
-    int ordinal;
-};
-
-// Part `id` with properties id*100+k and symbols id*100+s, whose pins are s*100+k.
-std::string part(int id, const std::string& name, const std::string& top, const std::string& bottom,
-                 const std::vector<std::string>& properties, const std::vector<std::vector<SymbolPinSpec>>& symbols) {
-    const std::string n = std::to_string(id);
-    std::string lines = "records " + n + "\nGetPartNumber " + n + " 0 \"" + name + "\"\nGetPartName " + n +
-                        " 0 \"\"\nGetPartLabel " + n + " 0 \"U\"\nGetTopCellName " + n + " 0 \"" + top +
-                        "\"\nGetBottomCellName " + n + " 0 \"" + bottom + "\"\nGetPartProperties " + n + " 0 [";
-    std::string more;
-    for (std::size_t at = 0; at < properties.size(); ++at) {
-        const std::string q = std::to_string(id * 100 + static_cast<int>(at) + 1);
-        lines += " " + q;
-        more += "GetProperty " + q + " 0 " + q + " " + q + "\nGetPrpName " + q + " 0 \"" + properties[at] +
-                "\"\nGetValueText " + q + " 0 \"v\"\n";
-    }
-    lines += " ]\nGetSymDfnList " + n + " 0 [";
-    for (std::size_t s = 0; s < symbols.size(); ++s) {
-        const int symbol = id * 100 + static_cast<int>(s) + 1;
-        lines += " " + std::to_string(symbol);
-        more += "GetSymDfnName " + std::to_string(symbol) + " 0 \"SYM\"\nGetSymPinList " + std::to_string(symbol) +
-                " 0 [";
-        std::string pin_lines;
-        for (std::size_t k = 0; k < symbols[s].size(); ++k) {
-            const std::string t = std::to_string(symbol * 100 + static_cast<int>(k) + 1);
-            more += " " + t;
-            pin_lines += "GetSymPinName " + t + " 0 \"" + symbols[s][k].name + "\"\nGetSymPinOrdinal " + t + " 0 " +
-                         std::to_string(symbols[s][k].ordinal) + "\n";
-        }
-        more += " ]\n" + pin_lines;
-    }
-    return lines + " ]\n" + more;
-}
 
 // The library most cases change one thing of: a two-pin cell and a part
 // placed with it, each pin mapped.
 const std::string two_pin_cell = cell(1, "C1", {{"1", 0, 0}, {"2", 10, 0}});
 const std::string part_on_it = part(1, "P1", "C1", "", {"Value"}, {{{"A", 1}, {"B", 2}}});
 
-class CheckTest : public AuditTest {
-protected:
-    // Runs the check in the test's folder, where document() saves the documents.
-    ToolRun check(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "check");
-        return run_program(audit_path(), arguments, folder_);
-    }
-};
-
 struct RuleCase {
     const char* name;
     const char* cells;  // the cell database, or none
     const char* parts;  // the parts database, or none
-    const char* out;    // the text report, its lines ended by CR LF here
+    const char* out;    // the text report, its lines ended by LF here
     unsigned long status;
 };
-
-std::string with_crlf(const char* text) {
-    std::string out;
-    for (const char* c = text; *c; ++c) {
-        out += *c == '\n' ? std::string(crlf) : std::string(1, *c);
-    }
-    return out;
-}
 
 const std::string cells_renamed_twice = cell(1, "C1", {{"1", 0, 0}}) + cell(2, "C1", {{"1", 0, 0}});
 const std::string cells_named_apart = cell(1, "C1", {{"1", 0, 0}}) + cell(2, "C2", {{"1", 0, 0}});
@@ -126,6 +50,15 @@ const std::string five_padstacks_failed = "generate cells 5 1\nGetPinPadstackNam
                                           "GetPinPadstackName 3 -1 null\nGetPinPadstackName 4 -1 null\n"
                                           "GetPinPadstackName 5 -1 null\n";
 const std::string parts_on_both = part_on_it + part(2, "P2", "C2", "", {}, {{{"A", 1}}});
+// Pins of a top cell mapped from several symbols, or twice in one.
+const std::string pin_in_two_symbols = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}});
+const std::string pins_in_three_symbols =
+    part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}, {{"D", 1}, {"E", 2}}});
+const std::string pin_in_six_symbols =
+    part(1, "P1", "C1", "", {}, {{{"A", 1}, {"B", 2}}, {{"C", 1}}, {{"D", 1}}, {{"E", 1}}, {{"F", 1}}, {{"G", 1}}});
+// The second symbol, and its pin, without a name.
+const std::string unnamed_in_two_symbols = pin_in_two_symbols + "GetSymDfnName 102 0 \"\"\nGetSymPinName 10201 0 \"\"\n";
+const std::string outside_pin_in_two_symbols = part(1, "P1", "C1", "", {}, {{{"A", 3}}, {{"B", 3}}});
 
 // Each rule once found and once not, on the smallest library that shows it.
 const RuleCase rule_cases[] = {
@@ -203,6 +136,40 @@ const RuleCase rule_cases[] = {
      "cells.json: *: warning: pin / padstack: the getter failed with hr -5 (0xFFFFFFFB), 2 times in 1 cell: \"C1\" "
      "[getter-failed]\n"
      "0 errors, 3 warnings, 0 suppressed\n", 0},
+    {"shared_cell_pin", two_pin_cell.c_str(), pin_in_two_symbols.c_str(),
+     "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\" [shared-cell-pin]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"shared_cell_pin_by_position", two_pin_cell.c_str(), unnamed_in_two_symbols.c_str(),
+     "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol #2 / pin #1 [shared-cell-pin]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"shared_cell_pins_by_pin", two_pin_cell.c_str(), pins_in_three_symbols.c_str(),
+     "parts.json: P1: warning: pins of 3 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\", symbol \"SYM\" / pin \"D\" [shared-cell-pin]\n"
+     "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 2, pin 2 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"B\", symbol \"SYM\" / pin \"E\" [shared-cell-pin]\n"
+     "0 errors, 2 warnings, 0 suppressed\n", 0},
+    {"shared_cell_pin_lists_five_pins", two_pin_cell.c_str(), pin_in_six_symbols.c_str(),
+     "parts.json: P1: warning: pins of 6 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
+     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\", symbol \"SYM\" / pin \"D\", symbol \"SYM\" / "
+     "pin \"E\", symbol \"SYM\" / pin \"F\" and 1 more [shared-cell-pin]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"ordinal_twice_in_one_symbol_is_not_shared", two_pin_cell.c_str(), ordinal_twice.c_str(),
+     "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
+     "[duplicate-ordinal]\n"
+     "1 error, 0 warnings, 0 suppressed\n", 1},
+    {"ordinal_outside_the_cell_is_not_shared", two_pin_cell.c_str(), outside_pin_in_two_symbols.c_str(),
+     "parts.json: P1: error: pin \"A\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
+     "cell \"C1\" [ordinal-out-of-range]\n"
+     "parts.json: P1: error: pin \"B\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
+     "cell \"C1\" [ordinal-out-of-range]\n"
+     "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 1, pin 1 of its top cell \"C1\" "
+     "[unmapped-cell-pin]\n"
+     "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C1\" "
+     "[unmapped-cell-pin]\n"
+     "2 errors, 2 warnings, 0 suppressed\n", 1},
+    {"shared_cell_pin_without_the_cells", nullptr, pin_in_two_symbols.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"getter_failed_lists_five_names", five_padstacks_failed.c_str(), nullptr,
      "cells.json: *: warning: pin / padstack: the getter failed with hr -1 (0xFFFFFFFF), 5 times in 5 cells: "
      "\"C1\", \"C2\", \"C3\", \"C4\", \"C5\" [getter-failed]\n"
@@ -223,7 +190,7 @@ TEST_P(CheckRuleTest, ReportsWhatTheRuleFinds) {
         documents.push_back("parts.json");
     }
     const ToolRun checked = check(documents);
-    EXPECT_EQ(checked.out, with_crlf(rule.out));
+    EXPECT_EQ(checked.out, text_lines(rule.out));
     EXPECT_EQ(checked.err, "");
     EXPECT_EQ(checked.status, rule.status);
 }
@@ -260,9 +227,9 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     document("cells.json", "cell", odd_cells);
     const ToolRun text = check({"cells.json"});
     EXPECT_EQ(text.out, "cells.json: " + odd_name_text + ": error: cell \"" + odd_name_text +
-                            "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + crlf +
-                            "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + crlf +
-                            "1 error, 1 warning, 0 suppressed" + crlf);
+                            "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + text_end +
+                            "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + text_end +
+                            "1 error, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(text.status, 1u);
 
     const ToolRun json = check({"--format", "json", "cells.json"});
@@ -273,11 +240,12 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
                             "{\"rule\":\"duplicate-pin-name\",\"severity\":\"error\",\"file\":\"cells.json\","
                             "\"record\":\"" + odd_name_json + "\",\"path\":\"pin \\\"A\\\"\",\"message\":\"cell \\\"" +
                             odd_name_json + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
-                            printed[0] + "\",\"suppressed\":false}," + crlf +
+                            printed[0] + "\",\"suppressed\":false,\"state\":\"new\"}," + crlf +
                             "{\"rule\":\"cell-without-pins\",\"severity\":\"warning\",\"file\":\"cells.json\","
                             "\"record\":\"C2\",\"path\":\"\",\"message\":\"cell \\\"C2\\\" has no pins\","
-                            "\"fingerprint\":\"" + printed[1] + "\",\"suppressed\":false}" + crlf +
-                            "],\"summary\":{\"errors\":1,\"warnings\":1,\"suppressed\":0}}" + crlf);
+                            "\"fingerprint\":\"" + printed[1] + "\",\"suppressed\":false,\"state\":\"new\"}" + crlf +
+                            "],\"stale_baseline\":[],\"stale_approvals\":[],\"expired_approvals\":[],"
+                            "\"summary\":{\"errors\":1,\"warnings\":1,\"suppressed\":0,\"approved\":0}}" + crlf);
     EXPECT_EQ(json.status, 1u);
 
     const ToolRun junit = check({"--format", "junit", "cells.json"});
@@ -308,14 +276,15 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
     const std::string names_json[] = {"D\x7F\\u0009E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
     const std::string names_xml[] = {"D\\x7F\\x09E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
 
-    const auto lines = [](const std::string (&names)[4], const std::string& quote) {
+    const auto lines = [](const std::string (&names)[4], const std::string& quote, const std::string& end) {
         std::string text;
         for (const std::string& name : names) {
-            text += "cells.json: " + name + ": warning: cell " + quote + name + quote + " has no pins [cell-without-pins]" + crlf;
+            text += "cells.json: " + name + ": warning: cell " + quote + name + quote + " has no pins [cell-without-pins]" + end;
         }
         return text;
     };
-    EXPECT_EQ(check({"cells.json"}).out, lines(names_text, "\"") + "0 errors, 4 warnings, 0 suppressed" + crlf);
+    EXPECT_EQ(check({"cells.json"}).out,
+              lines(names_text, "\"", text_end) + "0 errors, 4 warnings, 0 suppressed" + text_end);
 
     const std::string json = check({"--format", "json", "cells.json"}).out;
     EXPECT_EQ(json_strings_of(json, "record"), std::vector<std::string>(std::begin(names_json), std::end(names_json)));
@@ -325,9 +294,9 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
     }
     EXPECT_EQ(json_strings_of(json, "message"), messages);
 
-    const std::string junit = check({"--format", "junit", "cells.json"}).out;
+    const std::string junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"}).out;
     EXPECT_NE(junit.find("<failure type=\"warning\" message=\"4 findings\">" + std::string(crlf) +
-                         lines(names_xml, "&quot;") + "      </failure>"),
+                         lines(names_xml, "&quot;", crlf) + "      </failure>"),
               std::string::npos)
         << junit;
 }
@@ -361,20 +330,21 @@ TEST_F(CheckTest, ABaselineSuppressesExactlyTheOldFindings) {
     EXPECT_EQ(adopted.out, "");
 
     const ToolRun old_again = check({"--baseline", "baseline.json", "old.json"});
-    EXPECT_EQ(old_again.out, std::string("0 errors, 0 warnings, 2 suppressed") + crlf);
+    EXPECT_EQ(old_again.out, std::string("0 errors, 0 warnings, 2 suppressed") + text_end);
     EXPECT_EQ(old_again.status, 0u);
 
     document("new.json", "cell", new_fault);
     const ToolRun with_new = check({"--baseline", "baseline.json", "new.json"});
     EXPECT_EQ(with_new.out, std::string("new.json: C3: error: pin 1 of cell \"C3\" has an empty name [empty-pin-name]") +
-                                crlf + "1 error, 0 warnings, 2 suppressed" + crlf);
+                                text_end + "1 error, 0 warnings, 2 suppressed" + text_end);
     EXPECT_EQ(with_new.status, 1u);
 
     // Every finding stays in the JSON report, the suppressed ones marked.
     const ToolRun json = check({"--format", "json", "--baseline", "baseline.json", "new.json"});
     EXPECT_NE(json.out.find("\"rule\":\"duplicate-pin-name\"") , std::string::npos);
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 5);
-    EXPECT_NE(json.out.find("\"summary\":{\"errors\":1,\"warnings\":0,\"suppressed\":2}"), std::string::npos);
+    EXPECT_NE(json.out.find("\"summary\":{\"errors\":1,\"warnings\":0,\"suppressed\":2,\"approved\":0}"),
+              std::string::npos);
     const std::string suppressed = "\"suppressed\":true";
     EXPECT_EQ(json.out.find(suppressed, json.out.find(suppressed) + 1) != std::string::npos, true);
 }
@@ -397,7 +367,7 @@ TEST_F(CheckTest, FingerprintsKeepToNamesNotToIdsOrOrder) {
     const ToolRun suppressed = check({"--output", "base.json", "--format", "json", "first.json"});
     ASSERT_EQ(suppressed.status, 1u);
     EXPECT_EQ(check({"--baseline", "base.json", "renumbered.json"}).out,
-              std::string("0 errors, 0 warnings, 3 suppressed") + crlf);
+              std::string("0 errors, 0 warnings, 3 suppressed") + text_end);
 }
 
 TEST_F(CheckTest, AFingerprintNamesTheDocument) {
@@ -415,7 +385,7 @@ TEST_F(CheckTest, AFingerprintNamesTheDocument) {
     const ToolRun checked = check({"--baseline", "base.json", "cells.json", "two-parts.json"});
     EXPECT_EQ(checked.out, std::string("two-parts.json: X: error: part \"X\" (record 2) has the name of record 1 "
                                        "[duplicate-record-name]") +
-                               crlf + "1 error, 0 warnings, 1 suppressed" + crlf);
+                               text_end + "1 error, 0 warnings, 1 suppressed" + text_end);
     EXPECT_EQ(checked.status, 1u);
 }
 
@@ -512,7 +482,7 @@ TEST_F(CheckTest, ABaselineSuppressesItsFindingsWhateverChangesAroundThem) {
         document(cells, "cell", release.cells);
         document(parts, "parts", release.parts);
         const ToolRun checked = check({"--baseline", "base.json", cells, parts});
-        EXPECT_EQ(checked.out, with_crlf(release.out));
+        EXPECT_EQ(checked.out, text_lines(release.out));
         EXPECT_EQ(checked.err, "");
         EXPECT_EQ(checked.status, release.status);
     }
@@ -521,11 +491,11 @@ TEST_F(CheckTest, ABaselineSuppressesItsFindingsWhateverChangesAroundThem) {
 TEST_F(CheckTest, IgnoreTurnsARuleOff) {
     document("cells.json", "cell", old_faults);
     const ToolRun ignored = check({"--ignore", "duplicate-pin-name", "cells.json"});
-    EXPECT_EQ(ignored.out, std::string("cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]") + crlf +
-                               "0 errors, 1 warning, 0 suppressed" + crlf);
+    EXPECT_EQ(ignored.out, std::string("cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]") + text_end +
+                               "0 errors, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(ignored.status, 0u);
     const ToolRun both = check({"--ignore", "duplicate-pin-name", "--ignore", "cell-without-pins", "cells.json"});
-    EXPECT_EQ(both.out, std::string("0 errors, 0 warnings, 0 suppressed") + crlf);
+    EXPECT_EQ(both.out, std::string("0 errors, 0 warnings, 0 suppressed") + text_end);
 
     const ToolRun junit = check({"--format", "junit", "--ignore", "cell-without-pins", "cells.json"});
     EXPECT_NE(junit.out.find("name=\"cell-without-pins\">\r\n      <skipped message=\"ignored\"/>"), std::string::npos)
@@ -538,26 +508,24 @@ TEST_F(CheckTest, ReadsOneDocumentFromStandardInput) {
     const ToolRun checked = check({"cells.json", "-"});
     EXPECT_EQ(checked.out, std::string("standard input: P1: error: the top cell \"C9\" of part \"P1\" is not a cell of "
                                        "the cell library [unknown-top-cell]") +
-                               crlf + "cells.json: C1: warning: no part places cell \"C1\", top or bottom [unused-cell]" +
-                               crlf + "1 error, 1 warning, 0 suppressed" + crlf);
+                               text_end + "cells.json: C1: warning: no part places cell \"C1\", top or bottom [unused-cell]" +
+                               text_end + "1 error, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(checked.status, 1u);
 }
 
 TEST_F(CheckTest, AJunitFailureListsTheFirstThousandFindingsOfItsRule) {
     document("cells.json", "cell", "generate cells 1001 0\n");
-    const ToolRun junit = check({"--format", "junit", "cells.json"});
+    const ToolRun junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"});
     const std::string last = std::string("cells.json: C1000: warning: cell &quot;C1000&quot; has no pins [cell-without-pins]") +
                              crlf + "and 1 more finding of this rule in the text and JSON reports" + crlf +
                              "      </failure>";
     EXPECT_NE(junit.out.find("<failure type=\"warning\" message=\"1001 findings\">"), std::string::npos);
     EXPECT_NE(junit.out.find(last), std::string::npos) << junit.out.substr(junit.out.size() - 2000);
     EXPECT_EQ(junit.out.find("C1001"), std::string::npos);
-    EXPECT_EQ(junit.status, 0u);
+    EXPECT_EQ(junit.status, 1u);
 }
 
-const std::string usage =
-    "; usage: complib-audit check [--format text|json|junit] [--output FILE] [--baseline FILE] [--ignore RULE]... "
-    "CELLS.json [PARTS.json]";
+const std::string& usage = check_usage;
 
 const std::string make_again =
     ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
@@ -597,7 +565,7 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     write_file("binary.db", std::string("\xC0\x01\x00\x02", 4));
     const ToolRun checked = check(GetParam().arguments);
     EXPECT_EQ(checked.out, "");
-    EXPECT_EQ(checked.err, GetParam().err + crlf);
+    EXPECT_EQ(checked.err, GetParam().err + text_end);
     EXPECT_EQ(checked.status, GetParam().status);
 }
 
@@ -606,7 +574,22 @@ const StatusCase status_cases[] = {
     {"three_documents", {"cells.json", "parts.json", "cells.json"},
      "complib-audit: check takes a cell document, a parts document, or both" + usage, 64},
     {"unknown_rule", {"--ignore", "no-such-rule", "cells.json"}, "complib-audit: unknown rule no-such-rule" + usage, 64},
-    {"unknown_format", {"--format", "xml", "cells.json"}, "complib-audit: unknown format xml (text, json or junit)" + usage, 64},
+    {"unknown_format", {"--format", "xml", "cells.json"},
+     "complib-audit: unknown format xml (text, json, junit, sarif, codequality or html)" + usage, 64},
+    {"two_reports_to_standard_output", {"--format", "json", "--output", "a.json", "--format", "sarif", "--format",
+                                        "text", "cells.json"},
+     "complib-audit: only one report can go to standard output: give each --format its --output FILE" + usage, 64},
+    {"two_outputs_for_one_format", {"--output", "a.json", "--format", "json", "--output", "b.json", "cells.json"},
+     "complib-audit: --output is given twice for one --format" + usage, 64},
+    {"one_output_for_two_formats", {"--format", "json", "--output", "a.json", "--format", "sarif", "--output",
+                                    "a.json", "cells.json"},
+     "complib-audit: --output a.json is given twice" + usage, 64},
+    {"artifacts_not_one_for_each_document", {"--artifact", "cells.db", "cells.json", "parts.json"},
+     "complib-audit: give --artifact once for each document, or not at all" + usage, 64},
+    {"located_report_of_standard_input", {"--format", "codequality", "-"},
+     "complib-audit: a document from standard input needs --artifact PATH for the sarif and codequality reports" +
+         usage,
+     64},
     {"unknown_option", {"--fix", "cells.json"}, "complib-audit: unknown option --fix" + usage, 64},
     {"option_without_value", {"cells.json", "--baseline"}, "complib-audit: --baseline needs a value" + usage, 64},
     {"standard_input_twice", {"-", "-"}, "complib-audit: standard input can be only one of the inputs" + usage, 64},
@@ -634,8 +617,12 @@ const StatusCase status_cases[] = {
      "complib-audit: other.json: fingerprints of an earlier scheme at byte 63" + make_again, 65},
     {"missing_document", {"cells.json", "missing.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
-    {"report_cannot_be_written", {"--output", "no-folder\\report.txt", "cells.json"},
-     "complib-audit: write failed: no-folder\\report.txt", 74},
+    {"report_cannot_be_written", {"--output", std::string("no-folder") + separator + "report.txt", "cells.json"},
+     std::string("complib-audit: write failed: no-folder") + separator + "report.txt", 74},
+    {"second_report_cannot_be_written",
+     {"--format", "json", "--output", "a.json", "--format", "sarif", "--output",
+      std::string("no-folder") + separator + "a.sarif", "cells.json"},
+     std::string("complib-audit: write failed: no-folder") + separator + "a.sarif", 74},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),
@@ -643,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_c
 
 TEST_F(CheckTest, AFullDiskIsAFailedReport) {
     document("cells.json", "cell", old_faults);
-    stdout_target = "Z:\\dev\\full";
+    stdout_target = full_device;
     const ToolRun checked = check({"cells.json"});
     EXPECT_EQ(checked.status, 74u);
 }
@@ -658,7 +645,7 @@ TEST_F(CheckTest, OneFailingMemberOfEveryRecordIsOneFinding) {
     EXPECT_EQ(checked.out, std::string("cells.json: *: warning: pin / padstack: the getter failed with hr -2147467259 "
                                        "(0x80004005), 100000 times in 100000 cells: \"C1\", \"C2\", \"C3\", \"C4\", "
                                        "\"C5\" and 99995 more [getter-failed]") +
-                               crlf + "0 errors, 1 warning, 0 suppressed" + crlf);
+                               text_end + "0 errors, 1 warning, 0 suppressed" + text_end);
     EXPECT_EQ(checked.status, 0u);
 }
 

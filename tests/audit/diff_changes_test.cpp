@@ -78,14 +78,6 @@ void PrintTo(const DiffCase& diff_case, std::ostream* out) {
     *out << diff_case.name;
 }
 
-std::string lines(std::string text) {
-    std::string crlf_text;
-    for (const char c : text) {
-        crlf_text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    return crlf_text;
-}
-
 // Records and pins whose names a path could take for one another: the empty
 // name, names holding " / " or " #2", a name equal to an element's label or
 // to the head's member, a line feed against its escape written out.
@@ -129,11 +121,11 @@ GetPins 3 0 []
 
 const DiffCase diff_cases[] = {
     {"same", "cell", "", "",
-     lines("0 added, 0 removed, 0 changed, 0 renumbered; 0 breaking\n"), 0},
+     text_lines("0 added, 0 removed, 0 changed, 0 renumbered; 0 breaking\n"), 0},
     {"pin_moved_rotated_and_padstack_changed_description_changed", "cell", "",
      "GetPinLocation 12 0 800 0\nGetPinRotation 12 0 0\nGetPinPadstackName 21 0 \"ROUND\"\n"
      "GetDescription 2 0 \"NPN transistor\"\n",
-     lines("0 added, 0 removed, 4 changed, 0 renumbered; 3 breaking\n"
+     text_lines("0 added, 0 removed, 4 changed, 0 renumbered; 3 breaking\n"
            "changed \"R0603\" / pin \"2\" / xy_raw: [775, 0] (hr 0) -> [800, 0] (hr 0) [breaking]\n"
            "changed \"R0603\" / pin \"2\" / rotation_raw: 270 (hr 0) -> 0 (hr 0) [breaking]\n"
            "changed \"SOT23\" / description: \"Transistor\" (hr 0) -> \"NPN transistor\" (hr 0)\n"
@@ -142,7 +134,7 @@ const DiffCase diff_cases[] = {
     {"pins_and_records_added_and_removed_in_new_order_then_old", "cell",
      "records 3\nGetName 3 0 \"OLDCELL\"\n",
      "records 4\nGetName 4 0 \"NEWCELL\"\nGetPins 1 0 [11 13]\nGetPinName 13 0 \"3\"\n",
-     lines("2 added, 2 removed, 0 changed, 0 renumbered; 2 breaking\n"
+     text_lines("2 added, 2 removed, 0 changed, 0 renumbered; 2 breaking\n"
            "added \"R0603\" / pin \"3\" (id 13)\n"
            "removed \"R0603\" / pin \"2\" (id 12) [breaking]\n"
            "added \"NEWCELL\" (id 4)\n"
@@ -153,14 +145,14 @@ const DiffCase diff_cases[] = {
      "GetPinLocation 14 0 775 0\nGetPinRotation 14 0 270\n"
      "GetPins 2 0 [22]\nGetPinName 22 0 \"1\"\nGetPinPadstackName 22 0 \"OVAL\"\n"
      "GetPinLocation 22 0 0 -900\nGetPinRotation 22 0 0\n",
-     lines("0 added, 0 removed, 2 changed, 1 renumbered; 1 breaking\n"
+     text_lines("0 added, 0 removed, 2 changed, 1 renumbered; 1 breaking\n"
            "renumbered \"R0603\" / pin \"2\" / id: 12 -> 14\n"
            "changed \"SOT23\" / pin \"1\" / id: 21 -> 22\n"
            "changed \"SOT23\" / pin \"1\" / xy_raw: [0, -950] (hr 0) -> [0, -900] (hr 0) [breaking]\n"),
      1},
     {"getter_failing_on_one_side", "cell", "GetPinLocation 21 -2147467259 null\n",
      "GetDescription 1 -2147467259 null\nGetPinPadstackName 11 -2147467259 null\n",
-     lines("0 added, 0 removed, 3 changed, 0 renumbered; 2 breaking\n"
+     text_lines("0 added, 0 removed, 3 changed, 0 renumbered; 2 breaking\n"
            "changed \"R0603\" / description: \"Chip resistor\" (hr 0) -> null (hr -2147467259)\n"
            "changed \"R0603\" / pin \"1\" / padstack: \"RECT\" (hr 0) -> null (hr -2147467259) [breaking]\n"
            "changed \"SOT23\" / pin \"1\" / xy_raw: null (hr -2147467259) -> [0, -950] (hr 0) [breaking]\n"),
@@ -169,31 +161,31 @@ const DiffCase diff_cases[] = {
      "GetPinName 12 0 \"1\"\nGetPinName 21 -1 null\n",
      "GetPinName 12 0 \"1\"\nGetPinName 21 -1 null\nGetPinLocation 12 0 800 0\n"
      "GetPinPadstackName 21 0 \"ROUND\"\n",
-     lines("0 added, 0 removed, 2 changed, 0 renumbered; 2 breaking\n"
+     text_lines("0 added, 0 removed, 2 changed, 0 renumbered; 2 breaking\n"
            "changed \"R0603\" / pin \"1\" #2 / xy_raw: [775, 0] (hr 0) -> [800, 0] (hr 0) [breaking] [ambiguous key]\n"
            "changed \"SOT23\" / pin null #1 / padstack: \"OVAL\" (hr 0) -> \"ROUND\" (hr 0) [breaking] "
            "[ambiguous key]\n"),
      1},
     {"record_name_repeated_later_in_new", "cell", "",
      "records 3\nGetName 3 0 \"R0603\"\nGetDescription 1 0 \"Resistor\"\n",
-     lines("1 added, 0 removed, 1 changed, 0 renumbered; 0 breaking\n"
+     text_lines("1 added, 0 removed, 1 changed, 0 renumbered; 0 breaking\n"
            "changed \"R0603\" #1 / description: \"Chip resistor\" (hr 0) -> \"Resistor\" (hr 0) [ambiguous key]\n"
            "added \"R0603\" #2 (id 3) [ambiguous key]\n"),
      1},
     {"control_characters_in_names_cannot_break_a_line", "cell", "",
      "GetName 2 0 \"SOT23\\r\\nremoved X (id 9)\"\n",
-     lines("1 added, 1 removed, 0 changed, 0 renumbered; 1 breaking\n"
+     text_lines("1 added, 1 removed, 0 changed, 0 renumbered; 1 breaking\n"
            "added \"SOT23\\u000d\\u000aremoved X (id 9)\" (id 2)\n"
            "removed \"SOT23\" (id 2) [breaking]\n"),
      1},
     {"base_unit_changed", "cell", "", "GetCellDBBaseUnit 0 2\n",
-     lines("0 added, 0 removed, 1 changed, 0 renumbered; 0 breaking\n"
+     text_lines("0 added, 0 removed, 1 changed, 0 renumbered; 0 breaking\n"
            "changed base_unit_code: 1 (hr 0) -> 2 (hr 0)\n"),
      1},
     {"part_cells_label_and_property_texts_changed", "parts", both_parts,
      both_parts + "GetTopCellName 30 0 \"R0805\"\nGetValueText 41 0 \"10.0k\"\n"
                   "GetValueText 42 -2147467259 null\nGetPartLabel 31 0 \"T\"\nGetBottomCellName 31 0 \"SOT23\"\n",
-     lines("0 added, 0 removed, 5 changed, 0 renumbered; 2 breaking\n"
+     text_lines("0 added, 0 removed, 5 changed, 0 renumbered; 2 breaking\n"
            "changed \"RES-10K\" / top_cell_name: \"R0603\" (hr 0) -> \"R0805\" (hr 0) [breaking]\n"
            "changed \"RES-10K\" / property \"Value\" / text: \"10k\" (hr 0) -> \"10.0k\" (hr 0)\n"
            "changed \"RES-10K\" / property \"Tolerance\" / text: \"1%\" (hr 0) -> null (hr -2147467259)\n"
@@ -205,7 +197,7 @@ const DiffCase diff_cases[] = {
                   "GetSymDfnList 30 0 [5 7]\nGetSymDfnName 7 0 \"RES_ALT\"\nGetSymPinList 7 0 []\n"
                   "GetPartProperties 31 0 [9]\nGetProperty 9 0 3 43\nGetValueText 43 0 \"40V\"\n"
                   "GetSymDfnList 31 0 []\n",
-     lines("2 added, 3 removed, 1 changed, 0 renumbered; 3 breaking\n"
+     text_lines("2 added, 3 removed, 1 changed, 0 renumbered; 3 breaking\n"
            "removed \"RES-10K\" / property \"Tolerance\" (id 8)\n"
            "changed \"RES-10K\" / symbol \"RES\" / pin \"A\" / ordinal: 1 (hr 0) -> 3 (hr 0) [breaking]\n"
            "removed \"RES-10K\" / symbol \"RES\" / pin \"B\" (id 52) [breaking]\n"
@@ -218,13 +210,13 @@ const DiffCase diff_cases[] = {
      "GetPartNumber 32 0 \"NPN\"\nGetPartName 32 0 \"Transistor\"\nGetPartLabel 32 0 \"Q\"\n"
      "GetTopCellName 32 0 \"SOT23\"\nGetBottomCellName 32 0 \"\"\nGetPartProperties 32 0 []\n"
      "GetSymDfnList 32 0 [6]\n",
-     lines("0 added, 0 removed, 0 changed, 2 renumbered; 0 breaking\n"
+     text_lines("0 added, 0 removed, 0 changed, 2 renumbered; 0 breaking\n"
            "renumbered \"RES-10K\" / property \"Value\" / value_id: 41 -> 44\n"
            "renumbered \"NPN\" / id: 31 -> 32\n"),
      1},
     {"property_names_repeated", "parts", both_parts + "GetPrpName 4 0 \"Value\"\n",
      both_parts + "GetPrpName 4 0 \"Value\"\nGetValueText 42 0 \"2%\"\n",
-     lines("0 added, 0 removed, 1 changed, 0 renumbered; 0 breaking\n"
+     text_lines("0 added, 0 removed, 1 changed, 0 renumbered; 0 breaking\n"
            "changed \"RES-10K\" / property \"Value\" #2 / text: \"1%\" (hr 0) -> \"2%\" (hr 0) [ambiguous key]\n"),
      1},
     {"a_parts_changes_its_members_then_properties_then_symbols_each_list_old_only_last", "parts",
@@ -243,7 +235,7 @@ GetSymPinName 53 0 "C"
 GetSymPinOrdinal 53 0 3
 GetSymPinOrdinal 51 0 4
 )",
-     lines(R"(3 added, 3 removed, 3 changed, 0 renumbered; 3 breaking
+     text_lines(R"(3 added, 3 removed, 3 changed, 0 renumbered; 3 breaking
 changed "RES-10K" / part_label: "R" (hr 0) -> "RR" (hr 0)
 added "RES-10K" / property "Power" (id 9)
 changed "RES-10K" / property "Value" / text: "10k" (hr 0) -> "10.0k" (hr 0)
@@ -256,7 +248,7 @@ removed "RES-10K" / symbol "OLDSYM" (id 8) [breaking]
 )"),
      1},
     {"names_that_paths_could_confuse_stay_apart", "cell", confusable_old, confusable_new,
-     lines(R"(0 added, 9 removed, 2 changed, 0 renumbered; 9 breaking
+     text_lines(R"(0 added, 9 removed, 2 changed, 0 renumbered; 9 breaking
 changed base_unit_code: 1 (hr 0) -> 2 (hr 0)
 changed "" / description: "X" (hr 0) -> "Y" (hr 0)
 removed "" / pin "3" (id 31) [breaking]
@@ -272,7 +264,7 @@ removed "E\\u000a" (id 10) [breaking]
      1},
     {"a_getters_result_alone_changing_does_not_break", "cell", "",
      "GetPinPadstackName 11 1 \"RECT\"\nGetPinLocation 12 1 775 0\nGetPinRotation 21 1 0\n",
-     lines(R"(0 added, 0 removed, 3 changed, 0 renumbered; 0 breaking
+     text_lines(R"(0 added, 0 removed, 3 changed, 0 renumbered; 0 breaking
 changed "R0603" / pin "1" / padstack: "RECT" (hr 0) -> "RECT" (hr 1)
 changed "R0603" / pin "2" / xy_raw: [775, 0] (hr 0) -> [775, 0] (hr 1)
 changed "SOT23" / pin "1" / rotation_raw: 0 (hr 0) -> 0 (hr 1)
@@ -280,18 +272,18 @@ changed "SOT23" / pin "1" / rotation_raw: 0 (hr 0) -> 0 (hr 1)
      1},
     {"a_pin_name_repeated_only_in_new_is_ambiguous", "cell", "",
      "GetPins 1 0 [11 12 13]\nGetPinName 13 0 \"2\"\n",
-     lines(R"(1 added, 0 removed, 0 changed, 0 renumbered; 0 breaking
+     text_lines(R"(1 added, 0 removed, 0 changed, 0 renumbered; 0 breaking
 added "R0603" / pin "2" #2 (id 13) [ambiguous key]
 )"),
      1},
     {"a_pin_name_repeated_only_in_old_is_ambiguous", "cell",
      "GetPins 2 0 [21 22]\nGetPinName 22 0 \"1\"\n", "",
-     lines(R"(0 added, 1 removed, 0 changed, 0 renumbered; 1 breaking
+     text_lines(R"(0 added, 1 removed, 0 changed, 0 renumbered; 1 breaking
 removed "SOT23" / pin "1" #2 (id 22) [breaking] [ambiguous key]
 )"),
      1},
     {"the_same_documents_with_a_repeated_record_name", "cell", repeated_record, repeated_record,
-     lines("0 added, 0 removed, 0 changed, 0 renumbered; 0 breaking\n"), 0},
+     text_lines("0 added, 0 removed, 0 changed, 0 renumbered; 0 breaking\n"), 0},
 };
 
 class DiffChanges : public AuditTest, public ::testing::WithParamInterface<DiffCase> {};

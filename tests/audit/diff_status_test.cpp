@@ -7,30 +7,22 @@
 #include <string>
 #include <thread>
 
-#include "audit_test.h"
+#include "check_databases.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
-const std::string cells = "generate cells 3 2\n";
-const std::string changed_cells = "generate cells 3 2\nGetPinLocation 4 0 1 1\n";
-const std::string changed_report =
-    "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
-    "changed \"C2\" / pin \"P4\" / xy_raw: [40, -4] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n";
-
 std::string error_line(const std::string& line) {
-    return "complib-audit: " + line + "\r\n";
+    return "complib-audit: " + line + text_end;
 }
 
-class DiffStatus : public AuditTest {
-protected:
-    void SetUp() override {
-        AuditTest::SetUp();
-        old_path = document("old.json", "cell", cells);
-        new_path = document("new.json", "cell", changed_cells);
-    }
-    std::string old_path;
-    std::string new_path;
-};
+using DiffStatus = OneChangeTest;
 
 // What a run that ended with 6 (too many records) or 9 (a failed read)
 // leaves behind, as either document.
@@ -70,7 +62,7 @@ TEST_F(DiffStatus, FileThatIsNotJsonIsRefused) {
 }
 
 TEST_F(DiffStatus, MissingFileCannotBeOpened) {
-    const std::string missing = folder_ + "\\missing.json";
+    const std::string missing = folder_ + separator + "missing.json";
     for (const auto& [old_document, new_document] : {std::pair(missing, new_path), std::pair(old_path, missing)}) {
         const ToolRun run = audit({"diff", old_document, new_document});
         EXPECT_EQ(run.out, "");
@@ -83,7 +75,7 @@ TEST_F(DiffStatus, MissingFileCannotBeOpened) {
 // where the key ends; one longer than any member's at its opening quote,
 // also where the reader's 64 KiB chunk ends inside it.
 TEST_F(DiffStatus, AnUnexpectedMemberIsShownAndPointedAt) {
-    const ToolRun dumped = dump("cell", cells);
+    const ToolRun dumped = dump("cell", one_change_old);
     const std::string& document = dumped.out;
     const std::size_t key = document.find("\"description\"");
     ASSERT_NE(key, std::string::npos);
@@ -114,7 +106,7 @@ TEST_F(DiffStatus, AnUnexpectedMemberIsShownAndPointedAt) {
 }
 
 TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
-    stdout_target = "Z:\\dev\\full";
+    stdout_target = full_device;
     const ToolRun full = audit({"diff", old_path, new_path});
     EXPECT_EQ(full.err, error_line("write failed: standard output"));
     EXPECT_EQ(full.status, 74u);
@@ -129,7 +121,7 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
     EXPECT_EQ(closed.status, 74u);
 
     stdout_pipe_closed_after = 0;
-    const std::string no_folder = folder_ + "\\no such folder\\report.txt";
+    const std::string no_folder = folder_ + separator + "no such folder" + separator + "report.txt";
     const ToolRun unplaced = audit({"diff", "--output", no_folder, old_path, new_path});
     EXPECT_EQ(unplaced.out, "");
     EXPECT_EQ(unplaced.err, error_line("write failed: " + no_folder));
@@ -137,10 +129,8 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 }
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
-    const std::string usage = "usage: complib-audit diff [--format text|json] [--output FILE] OLD.json NEW.json";
-    const std::string both = usage +
-                             " | check [--format text|json|junit] [--output FILE] [--baseline FILE] "
-                             "[--ignore RULE]... CELLS.json [PARTS.json]";
+    const std::string usage = diff_usage.substr(2);
+    const std::string both = usage + " | " + check_usage.substr(std::string("; usage: complib-audit ").size());
     const struct {
         std::vector<std::string> arguments;
         std::string line;
@@ -149,11 +139,13 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
         {{"merge", old_path, new_path}, "unknown command merge; " + both},
         {{"diff", old_path}, "diff takes two documents, OLD and NEW; " + usage},
         {{"diff", old_path, new_path, new_path}, "diff takes two documents, OLD and NEW; " + usage},
-        {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text or json); " + usage},
+        {{"diff", "--format", "xml", old_path, new_path}, "unknown format xml (text, json or html); " + usage},
         {{"diff", "--format"}, "--format needs a value; " + usage},
         {{"diff", "--output", "a", "--output", "b", old_path, new_path}, "--output is given twice; " + usage},
         {{"diff", "--colour", old_path, new_path}, "unknown option --colour; " + usage},
         {{"diff", "-", "-"}, "standard input can be only one of the documents; " + usage},
+        {{"diff", "--fail-on", "errors", old_path, new_path}, "unknown --fail-on errors (any, breaking or never); " + usage},
+        {{"diff", "--fail-on", "any", "--fail-on", "never", old_path, new_path}, "--fail-on is given twice; " + usage},
     };
     for (const auto& usage_case : cases) {
         const ToolRun run = audit(usage_case.arguments);
@@ -166,13 +158,13 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
 TEST_F(DiffStatus, EitherDocumentCanComeFromStandardInput) {
     stdin_source = old_path;
     const ToolRun old_piped = audit({"diff", "-", new_path});
-    EXPECT_EQ(old_piped.out, changed_report);
+    EXPECT_EQ(old_piped.out, one_change_report);
     EXPECT_EQ(old_piped.err, "");
     EXPECT_EQ(old_piped.status, 1u);
 
     stdin_source = new_path;
     const ToolRun new_piped = audit({"diff", old_path, "-"});
-    EXPECT_EQ(new_piped.out, changed_report);
+    EXPECT_EQ(new_piped.out, one_change_report);
     EXPECT_EQ(new_piped.status, 1u);
 
     stdin_source = write_file("cut.json", read_binary_file(new_path).substr(0, 100));
@@ -182,6 +174,7 @@ TEST_F(DiffStatus, EitherDocumentCanComeFromStandardInput) {
     EXPECT_EQ(cut.status, 65u);
 }
 
+#ifdef _WIN32
 // Serves a file's bytes once through a named pipe of its own, from a thread,
 // to the first program that opens it by its name.
 class PipeServer {
@@ -219,23 +212,75 @@ private:
     std::thread thread_;
 };
 
+std::string pipe_name(const std::string&) {
+    return "\\\\.\\pipe\\complib-audit-test-" + std::to_string(GetCurrentProcessId());
+}
+#else
+// Serves a file's bytes once through a FIFO of its own, from a thread, to the
+// first program that opens it by its name.
+class PipeServer {
+public:
+    PipeServer(const std::string& name, const std::string& source) : name_(name) {
+        serving_ = mkfifo(name.c_str(), 0600) == 0;
+        const std::string bytes = read_binary_file(source);
+        // A reader that leaves early must not end the test.
+        ::signal(SIGPIPE, SIG_IGN);
+        thread_ = std::thread([this, bytes] {
+            const int pipe = ::open(name_.c_str(), O_WRONLY);
+            if (pipe != -1) {
+                for (std::size_t at = 0; at < bytes.size();) {
+                    const ssize_t count = write(pipe, bytes.data() + at, bytes.size() - at);
+                    if (count <= 0) {
+                        break;
+                    }
+                    at += static_cast<std::size_t>(count);
+                }
+                close(pipe);
+            }
+        });
+    }
+    ~PipeServer() {
+        // A program that never opened the FIFO leaves the thread waiting:
+        // opening it here lets the thread end, its write failing.
+        const int reader = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader != -1) {
+            close(reader);
+        }
+        thread_.join();
+        unlink(name_.c_str());
+    }
+    PipeServer(const PipeServer&) = delete;
+    PipeServer& operator=(const PipeServer&) = delete;
+    bool serving() const { return serving_; }
+
+private:
+    std::string name_;
+    bool serving_ = false;
+    std::thread thread_;
+};
+
+std::string pipe_name(const std::string& folder) {
+    return folder + "/pipe";
+}
+#endif
+
 // A pipe given by its name cannot be read again at an offset: OLD is copied
 // first, like standard input, and NEW read whole as it comes.
 TEST_F(DiffStatus, EitherDocumentCanBeANamedPipe) {
-    const std::string pipe = "\\\\.\\pipe\\complib-audit-test-" + std::to_string(GetCurrentProcessId());
+    const std::string pipe = pipe_name(folder_);
     for (const bool pipe_is_old : {true, false}) {
         SCOPED_TRACE(pipe_is_old ? "the pipe as OLD" : "the pipe as NEW");
         PipeServer server(pipe, pipe_is_old ? old_path : new_path);
         ASSERT_TRUE(server.serving());
         const ToolRun run = audit({"diff", pipe_is_old ? pipe : old_path, pipe_is_old ? new_path : pipe});
-        EXPECT_EQ(run.out, changed_report);
+        EXPECT_EQ(run.out, one_change_report);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 1u);
     }
 }
 
 TEST_F(DiffStatus, OutputIsReplacedOnlyBySuccessAndNothingElseIsLeft) {
-    const std::string report = folder_ + "\\report.txt";
+    const std::string report = folder_ + separator + "report.txt";
     write_file("report.txt", "the last report\r\n");
     const std::string bad = write_file("bad.json", "{\"mode\":\"cell\"");
     const ToolRun failed = audit({"diff", "--output", report, old_path, bad});
@@ -246,7 +291,7 @@ TEST_F(DiffStatus, OutputIsReplacedOnlyBySuccessAndNothingElseIsLeft) {
     EXPECT_EQ(done.out, "");
     EXPECT_EQ(done.err, "");
     EXPECT_EQ(done.status, 1u);
-    EXPECT_EQ(read_binary_file(report), changed_report);
+    EXPECT_EQ(read_binary_file(report), one_change_report);
 
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
@@ -258,19 +303,20 @@ TEST_F(DiffStatus, OutputIsReplacedOnlyBySuccessAndNothingElseIsLeft) {
 }
 
 TEST_F(DiffStatus, TemporaryNamesTakenByOtherFilesAreLeftAlone) {
-    const std::string report = folder_ + "\\report.txt";
+    const std::string report = folder_ + separator + "report.txt";
     write_file("report.txt.complib-audit-0.tmp", "another program's file");
     const ToolRun done = audit({"diff", "--output", report, old_path, new_path});
     EXPECT_EQ(done.status, 1u);
-    EXPECT_EQ(read_binary_file(report), changed_report);
+    EXPECT_EQ(read_binary_file(report), one_change_report);
     EXPECT_EQ(read_binary_file(report + ".complib-audit-0.tmp"), "another program's file");
 }
 
+#ifdef _WIN32
 TEST_F(DiffStatus, FileNamesOutsideTheAnsiCodePageWork) {
     const std::string unicode_old = folder_ + "\\\xE6\x97\xA7 \xEF\xBD\x81.json";  // 旧 ａ
     std::filesystem::copy_file(old_path, std::filesystem::u8path(unicode_old));
     const ToolRun run = run_program_unicode(audit_path(), {"diff", unicode_old, new_path});
-    EXPECT_EQ(run.out, changed_report);
+    EXPECT_EQ(run.out, one_change_report);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1u);
 
@@ -279,8 +325,9 @@ TEST_F(DiffStatus, FileNamesOutsideTheAnsiCodePageWork) {
         run_program_unicode(audit_path(), {"diff", "--output", unicode_report, old_path, new_path});
     EXPECT_EQ(written.status, 1u);
     std::ifstream report(std::filesystem::u8path(unicode_report), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(report), std::istreambuf_iterator<char>()), changed_report);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(report), std::istreambuf_iterator<char>()), one_change_report);
 }
+#endif
 
 // Two documents of 100000 records with one change deep inside.
 TEST_F(AuditTest, LargeDocumentsDifferOnlyWhereTheyDo) {
@@ -288,8 +335,9 @@ TEST_F(AuditTest, LargeDocumentsDifferOnlyWhereTheyDo) {
     const std::string new_path = document("new.json", "cell", "generate cells 100000 1\nGetPinLocation 73210 0 1 1\n");
     const ToolRun run = audit({"diff", old_path, new_path});
     EXPECT_EQ(run.out,
-              "0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\r\n"
-              "changed \"C73210\" / pin \"P73210\" / xy_raw: [732100, -73210] (hr 0) -> [1, 1] (hr 0) [breaking]\r\n");
+              text_lines("0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\n"
+                         "changed \"C73210\" / pin \"P73210\" / xy_raw: [732100, -73210] (hr 0) -> [1, 1] (hr 0) "
+                         "[breaking]\n"));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1u);
 }

@@ -6,8 +6,9 @@ Usage: check_diff_reports.py NODE NODE_MODULES SCHEMA MANUAL WINE_RUN DUMP_TOOL 
 Dumps each sample library as OLD and its later release as NEW, and diffs them:
 the JSON reports, and that of a document against itself, must hold to the
 report's schema in Python's jsonschema and in ajv 8, strict, which must also
-reject wrong reports made from them; the manual's diff must show what the
-tool and its jq recipe print for the parts pair.
+reject wrong reports made from them; so must the cell pair's with the sample
+parts document as --parts. The manual's diff must show what the tool and its
+jq recipes print for the parts pair and that cell pair.
 """
 
 import json
@@ -52,6 +53,18 @@ def wrong_reports(report):
     yield "a record's change as the head's", {**report, "changes": [{**in_record, "record": None}]}
 
 
+def wrong_impact_reports(report, plain):
+    """Reports with the parts document's impact that the schema must reject, made from real ones."""
+    impact = report["impact"][0]
+    summary = {k: v for k, v in report["summary"].items() if k != "affected_parts"}
+    yield "an impact without its count", {**report, "summary": summary}
+    yield "a count without the impact", {**plain, "summary": {**plain["summary"], "affected_parts": 0}}
+    yield "an impact of a parts diff", {**report, "mode": "parts"}
+    yield "a cell's impact without its parts", {**report, "impact": [{k: v for k, v in impact.items() if k != "parts"}]}
+    yield "a part listed twice", {**report, "impact": [{**impact, "parts": impact["parts"] * 2}]}
+    yield "a cell's path without its quotes", {**report, "impact": [{**impact, "path": impact["record"]}]}
+
+
 def block_after(blocks, command):
     """The text block that follows the shell block that ends with `command`."""
     for at, (info, text) in enumerate(blocks[:-1]):
@@ -60,21 +73,24 @@ def block_after(blocks, command):
     raise AssertionError(f"the manual's {SECTIONS} show no block for {command!r}")
 
 
-def check_manual(manual, text_report, json_path):
-    """The manual's example reports, to validate; fails where it shows what the tool does not print."""
+def check_manual(manual, text_reports, folder):
+    """The manual's example reports, to validate; fails where it shows what the tool does not print.
+
+    text_reports: {command: report}; each jq recipe runs in `folder`, where its reports are."""
     blocks = [block for section in SECTIONS for block in code_blocks(manual, section)]
-    shown = block_after(blocks, "complib-audit diff parts-old.json parts-new.json")
-    if shown != text_report.replace("\r\n", "\n"):
-        raise AssertionError(f"the manual shows\n{shown}\nthe tool writes\n{text_report}")
-    for info, text in blocks:
-        recipe = text.strip().splitlines()[-1]
-        if info == "sh" and recipe.startswith("jq ") and "parts-changes.json" in recipe:
-            command = recipe.replace("parts-changes.json", str(json_path))
-            printed = subprocess.run(command, shell=True, capture_output=True, text=True, check=True).stdout
-            if printed != block_after(blocks, recipe):
-                raise AssertionError(f"{recipe} prints\n{printed}")
-            return [text for info, text in blocks if info == "json"]
-    raise AssertionError(f"the manual's {SECTIONS} have no jq recipe")
+    for command, text_report in text_reports.items():
+        shown = block_after(blocks, command)
+        if shown != text_report.replace("\r\n", "\n"):
+            raise AssertionError(f"the manual shows\n{shown}\nthe tool writes\n{text_report}")
+    recipes = [text.strip().splitlines()[-1] for info, text in blocks if info == "sh"]
+    recipes = [recipe for recipe in recipes if recipe.startswith("jq ")]
+    if len(recipes) < 2:
+        raise AssertionError(f"the manual's {SECTIONS} have not their two jq recipes")
+    for recipe in recipes:
+        printed = subprocess.run(recipe, shell=True, capture_output=True, text=True, check=True, cwd=folder).stdout
+        if printed != block_after(blocks, recipe):
+            raise AssertionError(f"{recipe} prints\n{printed}")
+    return [text for info, text in blocks if info == "json"]
 
 
 def main(node, node_modules, schema_path, manual_path, wine_run, dump_tool, library_dir, audit_tool,
@@ -92,10 +108,21 @@ def main(node, node_modules, schema_path, manual_path, wine_run, dump_tool, libr
                                                f"{mode}-old.json", f"{mode}-new.json", status=1)
             reports[f"a {mode} document against itself"] = diff(
                 wine_run, audit_tool, folder, "--format", "json", f"{mode}-old.json", f"{mode}-old.json", status=0)
+        # The cell pair with the parts that place its cells, under the names the manual gives them.
+        for name, document in (("cells-old", "cell-old"), ("cells-new", "cell-new"), ("parts", "parts-old")):
+            Path(folder, f"{name}.json").write_bytes(Path(folder, f"{document}.json").read_bytes())
+        reports["the cell pair with its parts"] = diff(
+            wine_run, audit_tool, folder, "--format", "json", "--parts", "parts.json", "cells-old.json",
+            "cells-new.json", status=1)
+        reports["a cell document against itself with its parts"] = diff(
+            wine_run, audit_tool, folder, "--format", "json", "--parts", "parts.json", "cells-old.json",
+            "cells-old.json", status=0)
         Path(folder, "parts-changes.json").write_text(reports["the parts pair"], encoding="utf-8")
-        examples = check_manual(Path(manual_path).read_text(encoding="utf-8"),
-                     diff(wine_run, audit_tool, folder, "parts-old.json", "parts-new.json", status=1),
-                     Path(folder, "parts-changes.json"))
+        Path(folder, "cells-changes.json").write_text(reports["the cell pair with its parts"], encoding="utf-8")
+        text_reports = {
+            f"complib-audit diff {arguments}": diff(wine_run, audit_tool, folder, *arguments.split(), status=1)
+            for arguments in ("parts-old.json parts-new.json", "--parts parts.json cells-old.json cells-new.json")}
+        examples = check_manual(Path(manual_path).read_text(encoding="utf-8"), text_reports, folder)
 
     for what, report in reports.items():
         if not report.endswith("\r\n") or "\n" in report[:-2]:
@@ -109,6 +136,8 @@ def main(node, node_modules, schema_path, manual_path, wine_run, dump_tool, libr
     if kinds != {"added", "removed", "changed", "renumbered"}:
         raise AssertionError(f"the pairs show only the kinds {sorted(kinds)}")
     wrong = [[what, json.dumps(report)] for what, report in wrong_reports(json.loads(reports["the cell pair"]))]
+    wrong += [[what, json.dumps(report)] for what, report in wrong_impact_reports(
+        json.loads(reports["the cell pair with its parts"]), json.loads(reports["the cell pair"]))]
     for what, report in wrong:
         if validator.is_valid(json.loads(report)):
             raise AssertionError(f"jsonschema accepted {what}")

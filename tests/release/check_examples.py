@@ -5,7 +5,8 @@ Usage: check_examples.py SOURCE_DIR WINE_RUN DUMP_TOOL AUDIT_TOOL PIN_TOOL LIBRA
 An example is a `sh` block of commands, or a `python` block; a `text` block
 right after one is exactly what it prints, standard output and standard
 error as they come, line ends aside; a block with no `text` block after it
-must print nothing and end with 0 or 1. Each page of README.md and docs/ runs
+must print nothing and end with 0 or 1. A block whose info string is
+`json FILE` is written as FILE for the examples after it. Each page of README.md and docs/ runs
 its examples in order, in a fresh folder laid out as the release's, both
 archives unpacked: complib-dump.exe (pinned to the stand-ins), complib-audit.exe
 and complib-pin.exe, with the kit in standins/. There `complib-dump`,
@@ -35,7 +36,7 @@ def release_folder(folder, source, wine_run, tools, library_dir):
     for library in ("CellDB40.dll", "PartsDB40.dll"):
         shutil.copy(Path(library_dir, library), kit / library)
     shutil.copy(tools[0], kit / "complib-dump.exe")
-    for example in (source / "examples").iterdir():
+    for example in (source / "examples").glob("*.db"):
         shutil.copy(example, kit / "examples" / example.name)
     commands = folder.parent / "commands"
     commands.mkdir()
@@ -79,6 +80,9 @@ def check_page(page, source, wine_run, tools, library_dir):
         commands = release_folder(folder, source, wine_run, tools, library_dir)
         environment = {**wine_environment(), "PATH": f"{commands}{os.pathsep}{os.environ['PATH']}"}
         for (language, text), following in zip(blocks, blocks[1:] + [("", "")]):
+            kind, _, file_name = language.partition(" ")
+            if kind == "json" and file_name:
+                (folder / file_name).write_text(text, encoding="utf-8")
             if language not in ("sh", "python"):
                 continue
             printed, statuses = run_block(language, text, folder, environment)

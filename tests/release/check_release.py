@@ -39,8 +39,11 @@ def expected_archives(options):
         "complib-dump.schema.json": source / "schema" / "complib-dump.schema.json",
         "complib-audit-diff.schema.json": source / "schema" / "complib-audit-diff.schema.json",
         "complib-audit-check.schema.json": source / "schema" / "complib-audit-check.schema.json",
+        "complib-audit-codequality.schema.json": source / "schema" / "complib-audit-codequality.schema.json",
     }
     tool.update((f"docs/{manual.name}", manual) for manual in (source / "docs").glob("*.md"))
+    for ci_file in (source / "examples" / "ci").iterdir():
+        tool[f"ci/{ci_file.name}"] = ci_file
     standins = {
         "standins/complib-dump.exe": Path(options.standin_tool),
         "standins/CellDB40.dll": Path(options.standin_dir) / "CellDB40.dll",

@@ -1,9 +1,12 @@
 // The schema as ajv 8 (Ajv2020) takes it: compiled in strict mode and with
-// ajv's defaults, with not one warning logged, and each compiled validator
-// accepting and rejecting the documents it is given.
+// ajv's defaults, with the formats of ajv-formats checked, with not one
+// warning logged, and each compiled validator accepting and rejecting the
+// documents it is given.
 //
-// Usage: node check_schema_ajv.mjs NODE_MODULES SCHEMA < DOCUMENTS
+// Usage: node check_schema_ajv.mjs NODE_MODULES SCHEMA [defaults] < DOCUMENTS
 //
+// With "defaults", ajv's defaults alone: for a schema not ours, which was not
+// written for strict mode.
 // NODE_MODULES is where scripts/setup installed ajv; DOCUMENTS is a JSON
 // object {"accept": [[name, JSON text], ...], "reject": [[name, JSON text], ...]}.
 // Exits 1 with what went wrong.
@@ -11,20 +14,21 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
-const [modules, schemaPath] = process.argv.slice(2);
+const [modules, schemaPath, only] = process.argv.slice(2);
 
 function fail(message) {
     console.error(message);
     process.exit(1);
 }
 
-let Ajv2020, ajvVersion;
+let Ajv2020, addFormats, ajvVersion;
 try {
     const require = createRequire(import.meta.url);
     Ajv2020 = require(join(modules, "ajv", "dist", "2020.js")).default;
+    addFormats = require(join(modules, "ajv-formats")).default;
     ajvVersion = require(join(modules, "ajv", "package.json")).version;
 } catch (error) {
-    fail(`ajv is not installed in ${modules} (scripts/setup installs it): ${error.message}`);
+    fail(`ajv or ajv-formats is not installed in ${modules} (scripts/setup installs them): ${error.message}`);
 }
 if (!ajvVersion.startsWith("8.")) {
     fail(`ajv ${ajvVersion} in ${modules}, not ajv 8`);
@@ -35,6 +39,7 @@ function compile(schema, options) {
     const logged = [];
     const keep = (level) => (...parts) => logged.push(`${level}: ${parts.join(" ")}`);
     const ajv = new Ajv2020({ ...options, logger: { log: keep("log"), warn: keep("warn"), error: keep("error") } });
+    addFormats(ajv);
     let validate;
     try {
         validate = ajv.compile(schema);
@@ -44,7 +49,7 @@ function compile(schema, options) {
     return { validate, logged };
 }
 
-const optionSets = { strict: { strict: true }, defaults: {} };
+const optionSets = only === "defaults" ? { defaults: {} } : { strict: { strict: true }, defaults: {} };
 
 // What ajv says about a schema lacking a type for a numeric keyword, the
 // schema's old fault, must reach the logger or stop the strict compile:

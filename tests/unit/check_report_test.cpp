@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "audit/check/artifact.h"
 #include "audit/check/baseline.h"
 #include "audit/check/formats.h"
 #include "document/document.h"
@@ -36,6 +37,44 @@ TEST(ReportTexts, EscapeOnlyTheQuoteTheBackslashAndTheControls) {
         std::string quoted = "[";
         append_json_string(quoted, text_case.text);
         EXPECT_EQ(quoted, "[" + text_case.quoted);
+    }
+}
+
+// Every byte a URI reference cannot hold as it is percent-encoded, and an
+// absolute Windows path, in any of its forms, a file URI.
+TEST(ReportTexts, AnArtifactIsAUriReferenceAndAPathWithForwardSlashes) {
+    const struct {
+        std::string path;
+        std::string uri;
+        std::string slashed;
+    } cases[] = {
+        {"cells.json", "cells.json", "cells.json"},
+        {"libs\\cells.db", "libs/cells.db", "libs/cells.db"},
+        {".\\my libs\\100%.db", "./my%20libs/100%25.db", "./my libs/100%.db"},
+        {"a-b_c.~d/e#f?g:h", "a-b_c.~d/e%23f%3Fg%3Ah", "a-b_c.~d/e#f?g:h"},
+        {"\xC3\xA9\x7F\x01.db", "%C3%A9%7F%01.db", "\xC3\xA9\x7F\x01.db"},
+        {"C:\\libs\\cells.db", "file:///C:/libs/cells.db", "C:/libs/cells.db"},
+        {"d:/libs/[1].db", "file:///d:/libs/%5B1%5D.db", "d:/libs/[1].db"},
+        {"Z:\\a", "file:///Z:/a", "Z:/a"},
+        {"C:\\", "file:///C:/", "C:/"},
+        {"C:", "C%3A", "C:"},
+        {"\\\\", "//", "//"},
+        {"z:/a", "file:///z:/a", "z:/a"},
+        {"a:/x", "file:///a:/x", "a:/x"},
+        {"@:/x", "%40%3A/x", "@:/x"},
+        {"[:/x", "%5B%3A/x", "[:/x"},
+        {"`:/x", "%60%3A/x", "`:/x"},
+        {"{:/x", "%7B%3A/x", "{:/x"},
+        {"C:cells.db", "C%3Acells.db", "C:cells.db"},
+        {"\\\\server\\share\\cells.db", "file://server/share/cells.db", "//server/share/cells.db"},
+        {"\\\\?\\C:\\libs\\cells.db", "file:///C:/libs/cells.db", "//?/C:/libs/cells.db"},
+        {"\\\\?\\UNC\\server\\share\\x", "file://server/share/x", "//?/UNC/server/share/x"},
+        {"/libs/cells.db", "/libs/cells.db", "/libs/cells.db"},
+    };
+    for (const auto& artifact : cases) {
+        SCOPED_TRACE(artifact.path);
+        EXPECT_EQ(artifact_uri(artifact.path), artifact.uri);
+        EXPECT_EQ(forward_slashes(artifact.path), artifact.slashed);
     }
 }
 

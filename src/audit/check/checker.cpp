@@ -33,6 +33,7 @@ void check_cells(DocumentReader& reader, RecordIndex& cells, Report& report) {
                                             static_cast<std::uint32_t>(cell.pins.size()), Source::cells, found);
         check_cell(cell, found);
         failures.note_cell(cell);
+        report.cell_read(cell);
         report.add(found, entry.findings, entry.seen == 1);
     }
     failures.report(found);

@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "audit/check/formats.h"
+#include "audit/check/report_requests.h"
 #include "audit/check/rules.h"
+#include "audit/option_value.h"
 
 struct CheckArguments {
-    FormatKind format = FormatKind::text;
-    std::optional<std::string> output;    // standard output when absent
+    std::vector<ReportRequest> reports;   // at least one; at most one to standard output
+    std::vector<std::string> artifacts;   // none, or the file each document's findings lie in
     std::optional<std::string> baseline;
+    std::optional<std::string> approvals;
+    std::optional<std::size_t> pictures;  // of the page; default_pictures when absent
     std::array<bool, rule_count> ignored{};
+    FailOn fail_on = FailOn::error;
+    bool help = false;                    // --help: the command's help, and nothing else
     std::vector<std::string> documents;   // one or two; "-" is standard input
 };
 
@@ -30,6 +35,10 @@ int run_check(const CheckArguments& arguments);
 
 // The command's line in the usage: "check [--format ...] CELLS.json [PARTS.json]".
 extern const char check_syntax[];
+
+// The command's help: its usage, options, formats, rules and statuses, each
+// line ended by CR LF.
+std::string check_help();
 
 // complib-audit check, from the arguments after "check" to the exit status.
 int check_command(const std::vector<std::string>& arguments);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@ public:
     }
     void mark(std::uint32_t at) { words()[at / bits] |= std::uint32_t{1} << (at % bits); }
     bool marked(std::uint32_t at) const { return (words()[at / bits] >> (at % bits)) & 1; }
+    // Marks the pins `other` marks, and unmarks them there.
+    void take(MappedPins& other, std::uint32_t count) {
+        for (std::uint32_t word = 0; word < (count + bits - 1) / bits; ++word) {
+            words()[word] |= other.words()[word];
+            other.words()[word] = 0;
+        }
+    }
 
 private:
     static constexpr std::uint32_t bits = 32;
@@ -59,12 +67,60 @@ void place_bottom_cell(const Part& part, RecordIndex& cells, Findings& found) {
                          " is not a cell of the cell library"});
 }
 
+// The top cell's pins that pins of two symbols map, each with the first few
+// symbol pins that map it, in the part's order.
+template <typename TopText>
+void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_t pin_count, const TopText& top_text,
+                        Findings& found) {
+    struct Mapping {
+        std::uint32_t pin;
+        std::size_t symbol;
+        std::size_t symbol_pin;
+    };
+    std::vector<Mapping> mappings;
+    for (std::size_t s = 0; s < part.symbols.size(); ++s) {
+        const std::vector<SymbolPin>& pins = part.symbols[s].pins;
+        for (std::size_t p = 0; p < pins.size(); ++p) {
+            const auto ordinal = static_cast<std::uint32_t>(pins[p].ordinal);
+            if (pins[p].ordinal_hr >= 0 && pins[p].ordinal >= 1 && ordinal <= pin_count && shared.marked(ordinal - 1)) {
+                mappings.push_back({ordinal, s, p});
+            }
+        }
+    }
+    std::stable_sort(mappings.begin(), mappings.end(),
+                     [](const Mapping& a, const Mapping& b) { return a.pin < b.pin; });
+    for (std::size_t first = 0; first < mappings.size();) {
+        std::size_t end = first;
+        std::size_t symbols = 0;
+        std::vector<std::string> labels;
+        for (; end < mappings.size() && mappings[end].pin == mappings[first].pin; ++end) {
+            const Mapping& mapping = mappings[end];
+            symbols += end == first || mapping.symbol != mappings[end - 1].symbol ? 1 : 0;
+            if (labels.size() < few) {
+                const Symbol& symbol = part.symbols[mapping.symbol];
+                labels.push_back(element_label("symbol", symbol.name.value, mapping.symbol + 1) + " / " +
+                                 element_label("pin", symbol.pins[mapping.symbol_pin].name.value,
+                                               mapping.symbol_pin + 1));
+            }
+        }
+        const std::string position = std::to_string(mappings[first].pin);
+        found.push_back({Rule::shared_cell_pin, Source::parts, part.name, "top cell pin #" + position,
+                         "pins of " + std::to_string(symbols) + " symbols of part " + quoted(part.name) +
+                             " have ordinal " + position + ", pin " + position + " of " + top_text() + ": " +
+                             first_few(labels, end - first)});
+        first = end;
+    }
+}
+
 void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found) {
     const auto top_text = [&] { return "its top cell " + quoted(*part.top_cell_name.value); };
-    MappedPins mapped(top.pin_count);
+    MappedPins mapped(top.pin_count);      // by the symbols before this one
+    MappedPins in_symbol(top.pin_count);   // by this one
+    MappedPins shared(top.pin_count);      // by pins of two symbols
     bool every_ordinal_known = true;
     for (std::size_t s = 0; s < part.symbols.size(); ++s) {
         const Symbol& symbol = part.symbols[s];
+        mapped.take(in_symbol, top.pin_count);
         for (std::size_t p = 0; p < symbol.pins.size(); ++p) {
             const SymbolPin& pin = symbol.pins[p];
             if (pin.ordinal_hr < 0) {
@@ -72,7 +128,11 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
                 continue;
             }
             if (pin.ordinal >= 1 && static_cast<std::uint32_t>(pin.ordinal) <= top.pin_count) {
-                mapped.mark(static_cast<std::uint32_t>(pin.ordinal) - 1);
+                const auto at = static_cast<std::uint32_t>(pin.ordinal) - 1;
+                if (mapped.marked(at)) {
+                    shared.mark(at);
+                }
+                in_symbol.mark(at);
                 continue;
             }
             const std::string symbol_label = element_label("symbol", symbol.name.value, s + 1);
@@ -83,6 +143,8 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
                                  std::to_string(top.pin_count) + " pins of " + top_text()});
         }
     }
+    mapped.take(in_symbol, top.pin_count);
+    report_shared_pins(part, shared, top.pin_count, top_text, found);
     if (!every_ordinal_known) {
         return;
     }

@@ -17,8 +17,7 @@ public:
     void add(const ReportedFinding& reported) override {
         const Finding& finding = reported.finding;
         const RuleInfo& rule = rule_info(finding.rule);
-        line_ = first_ ? "\r\n" : ",\r\n";
-        first_ = false;
+        start_item(line_, first_);
         line_ += "{\"rule\":";
         append_json_string(line_, rule.id);
         line_ += ",\"severity\":";
@@ -33,17 +32,52 @@ public:
         append_json_string(line_, finding.message);
         line_ += ",\"fingerprint\":";
         append_json_string(line_, reported.fingerprint);
-        line_ += reported.suppressed ? ",\"suppressed\":true}" : ",\"suppressed\":false}";
+        line_ += reported.suppressed() ? ",\"suppressed\":true" : ",\"suppressed\":false";
+        line_ += ",\"state\":";
+        append_json_string(line_, state_name(reported.state));
+        if (reported.approval) {
+            line_ += ",\"reason\":";
+            append_json_string(line_, reported.approval->reason);
+        }
+        line_ += '}';
         out_.write(line_);
     }
 
     void finish(const Summary& summary) override {
-        out_.write("\r\n],\"summary\":{\"errors\":" + std::to_string(summary.errors) +
-                ",\"warnings\":" + std::to_string(summary.warnings) +
-                ",\"suppressed\":" + std::to_string(summary.suppressed) + "}}\r\n");
+        out_.write("\r\n],\"stale_baseline\":[");
+        for (std::size_t at = 0; at < summary.stale_baseline.size(); ++at) {
+            const std::array<char, fingerprint_digits> print = fingerprint_text(summary.stale_baseline[at]);
+            out_.write(std::string(at == 0 ? "\"" : ",\"") + std::string(print.data(), print.size()) + "\"");
+        }
+        out_.write("],\"stale_approvals\":[" + approvals(summary.stale_approvals) + "],\"expired_approvals\":[" +
+                   approvals(summary.expired_approvals) + "],\"summary\":{\"errors\":" +
+                   std::to_string(summary.errors) + ",\"warnings\":" + std::to_string(summary.warnings) +
+                   ",\"suppressed\":" + std::to_string(summary.suppressed) +
+                   ",\"approved\":" + std::to_string(summary.approved) + "}}\r\n");
     }
 
 private:
+    static std::string approvals(const std::vector<const Approval*>& listed) {
+        std::string text;
+        for (const Approval* approval : listed) {
+            text += text.empty() ? "{\"approval\":" : ",{\"approval\":";
+            text += std::to_string(approval->number) + ",\"rule\":";
+            append_json_string(text, rule_info(approval->rule).id);
+            text += ",\"record\":";
+            append_json_string(text, approval->record);
+            if (approval->path) {
+                text += ",\"path\":";
+                append_json_string(text, *approval->path);
+            }
+            if (approval->expires) {
+                text += ",\"expires\":";
+                append_json_string(text, *approval->expires);
+            }
+            text += '}';
+        }
+        return text;
+    }
+
     ReportSink& out_;
     bool first_ = true;
     std::string line_;

@@ -61,15 +61,18 @@ std::string attribute(const char* name, std::uint64_t value) {
     return attribute(name, std::to_string(value));
 }
 
+// A test case for each rule: failed when its findings fail the run, passed
+// with them in its output when they do not, so that a CI server's test view
+// agrees with the exit status.
 class JunitFormat : public ReportFormat {
 public:
     explicit JunitFormat(ReportSink& out) : out_(out) {}
 
     void add(const ReportedFinding& reported) override {
         const auto rule = static_cast<std::size_t>(reported.finding.rule);
-        if (!reported.suppressed && shown_[rule]++ < shown_per_rule) {
+        if (!reported.suppressed() && shown_[rule]++ < shown_per_rule) {
             std::string cut;
-            failures_[rule] += xml_escaped(cut_line(finding_line(reported), kept_line_bytes, cut)) + "\r\n";
+            listed_[rule] += xml_escaped(cut_line(finding_line(reported), kept_line_bytes, cut)) + "\r\n";
         }
     }
 
@@ -77,7 +80,7 @@ public:
         std::uint64_t failed = 0;
         std::uint64_t skipped = 0;
         for (const RuleOutcome& outcome : summary.rules) {
-            failed += outcome.reported > 0 ? 1 : 0;
+            failed += outcome.fails ? 1 : 0;
             skipped += outcome.not_run.empty() ? 0 : 1;
         }
         const std::string counts =
@@ -89,42 +92,65 @@ public:
         for (const RuleInfo& rule : all_rules()) {
             write_case(rule, summary.rules[static_cast<std::size_t>(rule.rule)]);
         }
+        const std::string approvals = approval_lines(summary, "\r\n");
+        if (!approvals.empty()) {
+            std::string lines;
+            for (std::size_t at = 0, end = 0; at < approvals.size(); at = end + 2) {
+                end = approvals.find("\r\n", at);
+                lines += xml_escaped(std::string_view(approvals).substr(at, end - at)) + "\r\n";
+            }
+            out_.write("    <system-out>" + lines + "</system-out>\r\n");
+        }
         out_.write("  </testsuite>\r\n</testsuites>\r\n");
     }
 
 private:
     static constexpr std::string_view suite = "complib-audit check";
 
+    // The rule's new findings as listed, with a line that counts the rest.
+    std::string listed(const RuleInfo& rule, const RuleOutcome& outcome) const {
+        std::string lines = listed_[static_cast<std::size_t>(rule.rule)];
+        if (outcome.reported > shown_per_rule) {
+            lines += "and " + counted(outcome.reported - shown_per_rule, "more finding") +
+                     " of this rule in the text and JSON reports\r\n";
+        }
+        return lines;
+    }
+
     void write_case(const RuleInfo& rule, const RuleOutcome& outcome) {
         out_.write("    <testcase" + attribute("classname", suite) + attribute("name", rule.id) + ">\r\n");
+        std::string output;
         if (!outcome.not_run.empty()) {
             out_.write("      <skipped" + attribute("message", outcome.not_run) + "/>\r\n");
-        } else if (outcome.reported > 0) {
+        } else if (outcome.fails) {
             out_.write("      <failure" + attribute("type", severity_name(rule.severity)) +
-                    attribute("message", counted(outcome.reported, "finding")) + ">\r\n" +
-                    failures_[static_cast<std::size_t>(rule.rule)]);
-            if (outcome.reported > shown_per_rule) {
-                out_.write("and " + counted(outcome.reported - shown_per_rule, "more finding") +
-                           " of this rule in the text and JSON reports\r\n");
-            }
-            out_.write("      </failure>\r\n");
+                       attribute("message", counted(outcome.reported, "finding")) + ">\r\n" +
+                       listed(rule, outcome) + "      </failure>\r\n");
+        } else if (outcome.reported > 0) {
+            output = listed(rule, outcome);
         }
+        std::string counts;
         if (outcome.suppressed > 0) {
-            out_.write("      <system-out>" + counted(outcome.suppressed, "finding") +
-                       " suppressed by the baseline</system-out>\r\n");
+            counts = counted(outcome.suppressed, "finding") + " suppressed by the baseline";
+        }
+        if (outcome.approved > 0) {
+            counts += (counts.empty() ? "" : "\r\n") + counted(outcome.approved, "finding") + " approved";
+        }
+        if (!output.empty() || !counts.empty()) {
+            out_.write("      <system-out>" + output + counts + "</system-out>\r\n");
         }
         out_.write("    </testcase>\r\n");
     }
 
     ReportSink& out_;
-    // A failure lists this many of its rule's findings: CI servers show a
+    // A case lists this many of its rule's findings: CI servers show a
     // failure's text whole, and the report stays small whatever the library.
     static constexpr std::uint64_t shown_per_rule = 1000;
-    // Of each, at most this many bytes: what the failures hold until the end
+    // Of each, at most this many bytes: what the cases hold until the end
     // stays a few megabytes, whatever the names.
     static constexpr std::size_t kept_line_bytes = 1024;
 
-    std::array<std::string, rule_count> failures_;
+    std::array<std::string, rule_count> listed_;
     std::array<std::uint64_t, rule_count> shown_{};
 };
 

@@ -2,6 +2,7 @@
 
 #include "audit/check/formats.h"
 #include "audit/check/labels.h"
+#include "audit/line_end.h"
 
 namespace {
 
@@ -30,12 +31,14 @@ public:
     explicit TextFormat(ReportSink& out) : out_(out) {}
 
     void add(const ReportedFinding& reported) override {
-        if (!reported.suppressed) {
-            out_.write(finding_line(reported) + "\r\n");
+        if (!reported.suppressed()) {
+            out_.write(finding_line(reported) + text_line_end);
         }
     }
 
-    void finish(const Summary& summary) override { out_.write(summary_line(summary) + "\r\n"); }
+    void finish(const Summary& summary) override {
+        out_.write(approval_lines(summary, text_line_end) + summary_line(summary) + text_line_end);
+    }
 
 private:
     ReportSink& out_;
@@ -51,8 +54,29 @@ std::string finding_line(const ReportedFinding& reported) {
 }
 
 std::string summary_line(const Summary& summary) {
-    return counted(summary.errors, "error") + ", " + counted(summary.warnings, "warning") + ", " +
-           std::to_string(summary.suppressed) + " suppressed";
+    std::string line = counted(summary.errors, "error") + ", " + counted(summary.warnings, "warning") + ", " +
+                       std::to_string(summary.suppressed) + " suppressed";
+    if (summary.approvals) {
+        line += ", " + std::to_string(summary.approved) + " approved, " +
+                counted(summary.stale_approvals.size(), "stale approval");
+    }
+    return line;
+}
+
+std::string approval_lines(const Summary& summary, std::string_view line_end) {
+    std::string lines;
+    if (!summary.approvals) {
+        return lines;
+    }
+    const std::string file = text_escaped(summary.approvals->file) + ": ";
+    for (const Approval* approval : summary.stale_approvals) {
+        lines += file + text_escaped(approval_label(*approval)) + ": matched no finding" + std::string(line_end);
+    }
+    for (const Approval* approval : summary.expired_approvals) {
+        lines += file + text_escaped(approval_label(*approval)) + ": expired on " + *approval->expires +
+                 ", it no longer silences" + std::string(line_end);
+    }
+    return lines;
 }
 
 std::unique_ptr<ReportFormat> make_text_format(ReportSink& out) {

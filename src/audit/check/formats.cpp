@@ -1,8 +1,13 @@
 #include "audit/check/formats.h"
 
+#include <iterator>
+
 std::unique_ptr<ReportFormat> make_text_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_json_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_junit_format(ReportSink& out);
+std::unique_ptr<ReportFormat> make_sarif_format(ReportSink& out);
+std::unique_ptr<ReportFormat> make_codequality_format(ReportSink& out);
+std::unique_ptr<ReportFormat> make_html_format(ReportSink& out, std::size_t pictures);
 
 namespace {
 
@@ -10,12 +15,30 @@ struct NamedFormat {
     std::string_view name;
     FormatKind kind;
     std::unique_ptr<ReportFormat> (*make)(ReportSink& out);
+    bool located;
 };
-const NamedFormat named_formats[] = {
-    {"text", FormatKind::text, make_text_format},
-    {"json", FormatKind::json, make_json_format},
-    {"junit", FormatKind::junit, make_junit_format},
+constexpr NamedFormat named_formats[] = {
+    {"text", FormatKind::text, make_text_format, false},
+    {"json", FormatKind::json, make_json_format, false},
+    {"junit", FormatKind::junit, make_junit_format, false},
+    {"sarif", FormatKind::sarif, make_sarif_format, true},
+    {"codequality", FormatKind::codequality, make_codequality_format, true},
+    {"html", FormatKind::html, nullptr, false},  // made with its bound of pictures
 };
+
+constexpr bool listed_in_enum_order() {
+    for (std::size_t at = 0; at < std::size(named_formats); ++at) {
+        if (static_cast<std::size_t>(named_formats[at].kind) != at) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(listed_in_enum_order(), "named_format() indexes the table by the enum");
+
+const NamedFormat& named_format(FormatKind kind) {
+    return named_formats[static_cast<std::size_t>(kind)];
+}
 
 }  // namespace
 
@@ -28,11 +51,20 @@ std::optional<FormatKind> format_by_name(std::string_view name) {
     return std::nullopt;
 }
 
-std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out) {
-    for (const NamedFormat& format : named_formats) {
-        if (format.kind == kind) {
-            return format.make(out);
-        }
+std::string format_names() {
+    std::string names;
+    const std::size_t count = std::size(named_formats);
+    for (std::size_t at = 0; at < count; ++at) {
+        names += at == 0 ? "" : at + 1 == count ? " or " : ", ";
+        names += named_formats[at].name;
     }
-    return nullptr;
+    return names;
+}
+
+bool locates_findings(FormatKind kind) {
+    return named_format(kind).located;
+}
+
+std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out, std::size_t pictures) {
+    return kind == FormatKind::html ? make_html_format(out, pictures) : named_format(kind).make(out);
 }

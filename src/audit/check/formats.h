@@ -1,22 +1,43 @@
-// The report's three formats, each writing UTF-8 with CR LF line ends to
-// `out`.
+// The report's formats, each writing UTF-8 to `out`: the text with the
+// platform's line ends, the others with CR LF everywhere.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "audit/check/report.h"
+#include "audit/option_value.h"
 
-enum class FormatKind { text, json, junit };
+enum class FormatKind { text, json, junit, sarif, codequality, html };
 
 std::optional<FormatKind> format_by_name(std::string_view name);
-std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out);
+// The formats' names for a message: "text, json, ... or codequality".
+std::string format_names();
+// Whether the format locates each finding in a file (the artifact) that a
+// CI server shows it on.
+bool locates_findings(FormatKind kind);
+// `pictures`: how many cells the HTML page draws at most.
+std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out,
+                                          std::size_t pictures = default_pictures);
 
 // A finding as the text format writes it, without its line end:
 // `FILE: RECORD: severity: message [rule-id]`.
 std::string finding_line(const ReportedFinding& reported);
 
-// The text format's summary line, without its line end.
+// Starts `line` as the next item of an array written an item a line:
+// CR LF before the first, a comma and CR LF before the others.
+inline void start_item(std::string& line, bool& first) {
+    line = first ? "\r\n" : ",\r\n";
+    first = false;
+}
+
+// The text format's summary line, without its line end; with approvals,
+// ", N approved, M stale approvals" at its end.
 std::string summary_line(const Summary& summary);
+
+// The text format's lines, each ended by `line_end`, for the approvals in
+// force that matched no finding, then for those past their date.
+std::string approval_lines(const Summary& summary, std::string_view line_end);

@@ -73,11 +73,56 @@ std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint) {
     return text;
 }
 
+std::optional<FailOn> fail_on_by_name(std::string_view name) {
+    if (name == "error") {
+        return FailOn::error;
+    }
+    if (name == "warning") {
+        return FailOn::warning;
+    }
+    if (name == "never") {
+        return FailOn::never;
+    }
+    return std::nullopt;
+}
+
+bool fails_run(Severity severity, FailOn fail_on) {
+    return fail_on == FailOn::warning || (fail_on == FailOn::error && severity == Severity::error);
+}
+
+std::string_view state_name(FindingState state) {
+    switch (state) {
+    case FindingState::baselined:
+        return "baselined";
+    case FindingState::approved:
+        return "approved";
+    case FindingState::fresh:
+        break;
+    }
+    return "new";
+}
+
 Report::Report(ReportFormat& format, const Fingerprints& baseline, const ReportSetting& setting)
-    : format_(format), baseline_(baseline), setting_(setting) {
+    : format_(format), baseline_(baseline), setting_(setting), baseline_matched_(baseline.size(), false) {
     for (const RuleInfo& rule : all_rules()) {
         summary_.rules[static_cast<std::size_t>(rule.rule)].not_run = why_rule_does_not_run(rule, setting_);
     }
+    if (setting_.approvals) {
+        approvals_.emplace(*setting_.approvals, setting_.today);
+        summary_.approvals = setting_.approvals;
+    }
+}
+
+// An approval comes before the baseline: an intended exception stays one
+// when the baseline is made again. Both count as matched.
+FindingState Report::state_of(const Finding& finding, Fingerprint print, const Approval*& approval) {
+    const std::size_t in_baseline = baseline_.find(print);
+    const bool baselined = in_baseline < baseline_.size();
+    if (baselined) {
+        baseline_matched_[in_baseline] = true;
+    }
+    approval = approvals_ ? approvals_->match(finding) : nullptr;
+    return approval ? FindingState::approved : baselined ? FindingState::baselined : FindingState::fresh;
 }
 
 void Report::add(Findings& found, NameFindings& name, bool first) {
@@ -129,16 +174,24 @@ void Report::add(Findings& found, NameFindings* name, bool first) {
         }
         const Fingerprint print = fingerprint_of_key(key_, occurrence);
         const std::array<char, fingerprint_digits> print_text = fingerprint_text(print);
-        const ReportedFinding reported{finding,
-                                       finding.source == Source::cells ? setting_.cells_file : setting_.parts_file,
-                                       std::string_view(print_text.data(), print_text.size()),
-                                       baseline_.contains(print)};
-        if (reported.suppressed) {
+        const Approval* approval = nullptr;
+        const FindingState state = state_of(finding, print, approval);
+        const bool cells = finding.source == Source::cells;
+        const ReportedFinding reported{finding, cells ? setting_.cells_file : setting_.parts_file,
+                                       cells ? setting_.cells_artifact : setting_.parts_artifact,
+                                       std::string_view(print_text.data(), print_text.size()), state, approval};
+        if (state == FindingState::approved) {
+            ++outcome.approved;
+            ++summary_.approved;
+        } else if (state == FindingState::baselined) {
             ++outcome.suppressed;
             ++summary_.suppressed;
         } else {
+            const Severity severity = rule_info(finding.rule).severity;
             ++outcome.reported;
-            ++(rule_info(finding.rule).severity == Severity::error ? summary_.errors : summary_.warnings);
+            ++(severity == Severity::error ? summary_.errors : summary_.warnings);
+            outcome.fails = outcome.fails || fails_run(severity, setting_.fail_on);
+            summary_.failed = summary_.failed || outcome.fails;
         }
         format_.add(reported);
     }
@@ -152,6 +205,20 @@ void Report::add(Findings& found, NameFindings* name, bool first) {
 }
 
 const Summary& Report::finish() {
+    for (std::size_t at = 0; at < baseline_matched_.size(); ++at) {
+        if (!baseline_matched_[at]) {
+            summary_.stale_baseline.push_back(baseline_[at]);
+        }
+    }
+    if (approvals_) {
+        // Of a rule that did not run, no one can tell.
+        for (const Approval* approval : approvals_->stale()) {
+            if (summary_.rules[static_cast<std::size_t>(approval->rule)].not_run.empty()) {
+                summary_.stale_approvals.push_back(approval);
+            }
+        }
+        summary_.expired_approvals = approvals_->expired();
+    }
     format_.finish(summary_);
     return summary_;
 }

@@ -1,37 +1,70 @@
 // Numbers, fingerprints and tallies the findings, holds them against the
-// baseline, and hands them to the report's format.
+// baseline and the approvals, and hands them to the report's format.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "audit/check/approvals.h"
 #include "audit/check/finding.h"
+#include "document/document.h"
+
+using Fingerprint = std::uint64_t;
+
+// Which findings fail the run: `check --fail-on`.
+enum class FailOn : unsigned char { error, warning, never };
+
+std::optional<FailOn> fail_on_by_name(std::string_view name);
+bool fails_run(Severity severity, FailOn fail_on);
 
 struct RuleOutcome {
     std::string_view not_run;  // why the rule did not run; empty when it ran
-    std::uint64_t reported = 0;
-    std::uint64_t suppressed = 0;
+    std::uint64_t reported = 0;    // new findings
+    std::uint64_t suppressed = 0;  // baselined
+    std::uint64_t approved = 0;
+    bool fails = false;            // its new findings fail the run
 };
 
+// What the run found, as every format tells it at its end.
 struct Summary {
-    std::uint64_t errors = 0;
-    std::uint64_t warnings = 0;
-    std::uint64_t suppressed = 0;
+    std::uint64_t errors = 0;      // new
+    std::uint64_t warnings = 0;    // new
+    std::uint64_t suppressed = 0;  // baselined
+    std::uint64_t approved = 0;
+    bool failed = false;           // a rule fails the run
     std::array<RuleOutcome, rule_count> rules;
+    const Approvals* approvals = nullptr;  // when the run was given approvals
+    // In order: the baseline's fingerprints and the approvals in force that
+    // matched no finding, and the approvals past their date.
+    std::vector<Fingerprint> stale_baseline;
+    std::vector<const Approval*> stale_approvals;
+    std::vector<const Approval*> expired_approvals;
 };
+
+// A finding new to the site, held by the baseline (old debt), or approved
+// (an intended exception).
+enum class FindingState : unsigned char { fresh, baselined, approved };
+
+// "new", "baselined", "approved".
+std::string_view state_name(FindingState state);
 
 struct ReportedFinding {
     const Finding& finding;
     const std::string& file;
+    const std::string& artifact;   // the file the finding is located in, as the command line names it
     std::string_view fingerprint;  // as fingerprint_text() writes it
-    bool suppressed;
+    FindingState state;
+    const Approval* approval;      // the one that silences it, when approved
+
+    bool suppressed() const { return state != FindingState::fresh; }
 };
 
 // Where a format writes its text, piece by piece.
@@ -44,11 +77,11 @@ public:
 class ReportFormat {
 public:
     virtual ~ReportFormat() = default;
+    // The cell whose findings come next, lent until the next one.
+    virtual void cell_read(const Cell&) {}
     virtual void add(const ReportedFinding& finding) = 0;
     virtual void finish(const Summary& summary) = 0;
 };
-
-using Fingerprint = std::uint64_t;
 
 // A baseline's fingerprints, sorted, 8 bytes each; searched, not hashed: a
 // baseline holds whatever numbers its file says, and a million that share
@@ -61,8 +94,14 @@ public:
         sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
         sorted_.shrink_to_fit();
     }
-    bool contains(Fingerprint print) const { return std::binary_search(sorted_.begin(), sorted_.end(), print); }
+    // Its place in the order, or size() when it is not there.
+    std::size_t find(Fingerprint print) const {
+        const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), print);
+        return at != sorted_.end() && *at == print ? static_cast<std::size_t>(at - sorted_.begin()) : sorted_.size();
+    }
     std::size_t size() const { return sorted_.size(); }
+    bool contains(Fingerprint print) const { return find(print) < size(); }
+    Fingerprint operator[](std::size_t at) const { return sorted_[at]; }
 
 private:
     std::vector<Fingerprint> sorted_;
@@ -76,7 +115,12 @@ struct ReportSetting {
     std::array<bool, rule_count> ignored{};
     std::string cells_file;  // empty without a cell document
     std::string parts_file;  // empty without a parts document
+    std::string cells_artifact;  // the files the findings of each document are located in
+    std::string parts_artifact;
     std::uint64_t key_seed = 0;  // of the hash that counts equal findings: the run's own
+    FailOn fail_on = FailOn::error;
+    const Approvals* approvals = nullptr;  // none without --approvals
+    std::string today;                     // YYYY-MM-DD, the day approvals expire against
 };
 
 // The fingerprint of a finding: the hash of its rule, its document's mode,
@@ -114,6 +158,9 @@ public:
     // whose keys no record's findings share.
     void add(Findings& found);
 
+    // Shows the format the cell whose findings are added next.
+    void cell_read(const Cell& cell) { format_.cell_read(cell); }
+
     // Writes the summary; the run fails when an error is left.
     const Summary& finish();
 
@@ -122,6 +169,9 @@ private:
     const Fingerprints& baseline_;
     ReportSetting setting_;
     Summary summary_;
+    std::vector<bool> baseline_matched_;
+    std::optional<ApprovalIndex> approvals_;
+    FindingState state_of(const Finding& finding, Fingerprint print, const Approval*& approval);
     void add(Findings& found, NameFindings* name, bool first);
     std::uint32_t count_in_first(NameFindings& name, Fingerprint key);
 

@@ -1,5 +1,5 @@
-// The rules of the check: each rule's id, severity and the documents it
-// needs, in one table.
+// The rules of the check: each rule's id, severity, the documents it needs
+// and what the reports tell of it, in one table.
 #pragma once
 
 #include <array>
@@ -22,8 +22,9 @@ enum class Rule : unsigned char {
     ordinal_out_of_range,
     unmapped_cell_pin,
     unused_cell,
+    shared_cell_pin,
 };
-inline constexpr std::size_t rule_count = 14;
+inline constexpr std::size_t rule_count = 15;
 
 enum class Severity : unsigned char { error, warning };
 
@@ -35,6 +36,9 @@ struct RuleInfo {
     std::string_view id;
     Severity severity;
     RuleScope scope;
+    std::string_view summary;  // one sentence
+    std::string_view finding;  // what it finds, in full
+    std::string_view remedy;   // how to mend or silence it
 };
 
 const std::array<RuleInfo, rule_count>& all_rules();

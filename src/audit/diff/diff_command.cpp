@@ -1,33 +1,155 @@
 #include "audit/diff/diff_command.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 #include "audit/audit_io.h"
 #include "audit/audit_status.h"
 #include "audit/diff/change_spool.h"
 #include "audit/diff/document_diff.h"
+#include "audit/diff/part_placements.h"
+#include "audit/help_output.h"
 #include "audit/option_value.h"
+#include "audit/page/diff_page.h"
+#include "document/reader.h"
+
+const char diff_syntax[] =
+    "diff [--format text|json|html] [--output FILE] [--parts PARTS.json] [--fail-on any|breaking|never] "
+    "[--pictures N] [--cells CELLS.json] OLD.json NEW.json";
 
 namespace {
 
-// Writes the head, the spooled changes and the end; false when the report
-// or the spool failed (`out` tells which).
-bool write_report(ReportOutput& out, const DiffArguments& arguments, const DocumentDiff& diff,
-                  ChangeSpool& spool) {
-    if (!spool.rewind() || !out.write(report_head(arguments.format, diff.mode(), diff.counts()))) {
-        return false;
-    }
-    Change change;
-    bool first = true;
-    while (spool.next(change)) {
-        const bool record_ambiguous = change.record && diff.record_ambiguous(*change.record);
-        change.ambiguous = change.ambiguous || record_ambiguous;
-        if (!out.write(report_change(arguments.format, change, change_path(change, record_ambiguous), first))) {
+// Follows the spooled changes, in which those of a record stand together:
+// each change of a record but its addition opens or continues its impact.
+class ImpactGroups {
+public:
+    // The impact of the record of the changes before `change` (null: the
+    // end), when `change` is of another record; false when it is not.
+    bool ended(const Change* change, const DocumentDiff& diff, CellImpact& impact) {
+        const bool same_record = change && open_ && change->record && *change->record == open_->record &&
+                                 change->record_occurrence == occurrence_;
+        if (same_record) {
+            open_->breaking = open_->breaking || change->breaking;
             return false;
         }
-        first = false;
+        const bool had = open_.has_value();
+        if (had) {
+            impact = std::move(*open_);
+            open_.reset();
+        }
+        if (change && change->record && !(change->kind == ChangeKind::added && change->path.empty())) {
+            const std::string& record = *change->record;
+            open_ = CellImpact{record, record_path(record, change->record_occurrence, diff.record_ambiguous(record)),
+                               change->breaking};
+            occurrence_ = change->record_occurrence;
+        }
+        return had;
     }
-    return spool.good() && out.write(report_end(arguments.format));
+
+private:
+    std::optional<CellImpact> open_;
+    std::uint32_t occurrence_ = 0;
+};
+
+// One pass over the spooled changes: each written, when `changes`, and each
+// cell's impact after its last change, when `placements`.
+bool write_pass(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, ChangeSpool& spool, bool changes,
+                const PartPlacements* placements) {
+    if (!spool.rewind()) {
+        return false;
+    }
+    ImpactGroups groups;
+    CellImpact impact;
+    Change change;
+    bool first_change = true;
+    bool first_impact = true;
+    bool more = true;
+    while (more) {
+        more = spool.next(change);
+        if (placements && groups.ended(more ? &change : nullptr, diff, impact)) {
+            if (!out.write(report_impact(format, impact, *placements, first_impact))) {
+                return false;
+            }
+            first_impact = false;
+        }
+        if (!more || !changes) {
+            continue;
+        }
+        const bool record_ambiguous = change.record && diff.record_ambiguous(*change.record);
+        change.ambiguous = change.ambiguous || record_ambiguous;
+        if (!out.write(report_change(format, change, change_path(change, record_ambiguous), first_change))) {
+            return false;
+        }
+        first_change = false;
+    }
+    return spool.good();
+}
+
+// Writes the head, the spooled changes, the impact of the changed cells
+// (after each cell's changes in the text, after all changes in JSON) and the
+// end; false when the report or the spool failed (`out` tells which).
+bool write_report(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, const DiffCounts& counts,
+                  const PartPlacements* placements, ChangeSpool& spool) {
+    if (!out.write(report_head(format, diff.mode(), counts))) {
+        return false;
+    }
+    if (format == DiffFormat::text || !placements) {
+        return write_pass(out, format, diff, spool, true, placements) && out.write(report_end(format));
+    }
+    return write_pass(out, format, diff, spool, true, nullptr) && out.write(report_impact_head(format)) &&
+           write_pass(out, format, diff, spool, false, placements) && out.write(report_end(format));
+}
+
+// The documents, then the parts document, then the cell document of a
+// parts diff's page.
+std::vector<std::string> input_arguments(const DiffArguments& arguments) {
+    std::vector<std::string> inputs{arguments.old_document, arguments.new_document};
+    for (const std::optional<std::string>& file : {arguments.parts, arguments.cells}) {
+        if (file) {
+            inputs.push_back(*file);
+        }
+    }
+    return inputs;
+}
+
+std::optional<DiffFailOn> diff_fail_on_by_name(const std::string& name) {
+    if (name == "any") {
+        return DiffFailOn::any;
+    }
+    if (name == "breaking") {
+        return DiffFailOn::breaking;
+    }
+    if (name == "never") {
+        return DiffFailOn::never;
+    }
+    return std::nullopt;
+}
+
+bool fails_run(DiffFailOn fail_on, const DiffCounts& counts) {
+    switch (fail_on) {
+    case DiffFailOn::any:
+        return counts.total() > 0;
+    case DiffFailOn::breaking:
+        return counts.breaking > 0;
+    case DiffFailOn::never:
+        break;
+    }
+    return false;
+}
+
+// Keeps the cells of the document that the pictured parts place on top.
+void read_top_cells(std::FILE* file, const std::string& name, PictureStore& pictures) {
+    const std::set<std::string> wanted = pictures.wanted_cells();
+    DocumentReader reader(file, name);
+    if (reader.head().mode != DocumentMode::cell) {
+        throw DocumentError(name, 0, "not a cell document: --cells takes the cell library's document");
+    }
+    while (const Cell* const cell = reader.next_cell()) {
+        if (wanted.count(cell->name) != 0) {
+            pictures.add_cell(Cell(*cell));
+        }
+    }
 }
 
 }  // namespace
@@ -35,6 +157,8 @@ bool write_report(ReportOutput& out, const DiffArguments& arguments, const Docum
 ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& arguments) {
     DiffArguments parsed;
     std::optional<std::string> format;
+    std::optional<std::string> fail_on;
+    std::optional<std::string> pictures;
     std::vector<std::string> documents;
     std::string problem;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
@@ -45,11 +169,35 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
             }
             const auto kind = diff_format_by_name(*format);
             if (!kind) {
-                return {std::nullopt, "unknown format " + *format + " (text or json)"};
+                return {std::nullopt, "unknown format " + *format + " (text, json or html)"};
             }
             parsed.format = *kind;
         } else if (argument == "--output") {
             if (!take_option_value(arguments, at, parsed.output, problem)) {
+                return {std::nullopt, problem};
+            }
+        } else if (argument == "--fail-on") {
+            if (!take_option_value(arguments, at, fail_on, problem)) {
+                return {std::nullopt, problem};
+            }
+            const auto policy = diff_fail_on_by_name(*fail_on);
+            if (!policy) {
+                return {std::nullopt, "unknown --fail-on " + *fail_on + " (any, breaking or never)"};
+            }
+            parsed.fail_on = *policy;
+        } else if (argument == "--help") {
+            parsed.help = true;
+        } else if (argument == "--parts") {
+            if (!take_option_value(arguments, at, parsed.parts, problem)) {
+                return {std::nullopt, problem};
+            }
+        } else if (argument == "--pictures") {
+            if (!take_option_value(arguments, at, pictures, problem) ||
+                !picture_count(*pictures, parsed.pictures, problem)) {
+                return {std::nullopt, problem};
+            }
+        } else if (argument == "--cells") {
+            if (!take_option_value(arguments, at, parsed.cells, problem)) {
                 return {std::nullopt, problem};
             }
         } else if (argument.size() > 1 && argument[0] == '-') {
@@ -58,33 +206,51 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
             documents.push_back(argument);
         }
     }
+    if (parsed.help) {
+        return {parsed, ""};
+    }
     if (documents.size() != 2) {
         return {std::nullopt, "diff takes two documents, OLD and NEW"};
     }
-    if (documents[0] == standard_input_argument && documents[1] == standard_input_argument) {
-        return {std::nullopt, "standard input can be only one of the documents"};
+    if ((pictures || parsed.cells) && parsed.format != DiffFormat::html) {
+        return {std::nullopt, std::string(pictures ? "--pictures" : "--cells") + " is for --format html"};
     }
     parsed.old_document = documents[0];
     parsed.new_document = documents[1];
+    const std::vector<std::string> inputs = input_arguments(parsed);
+    if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
+        return {std::nullopt, "standard input can be only one of the documents"};
+    }
     return {parsed, ""};
 }
 
 int run_diff(const DiffArguments& arguments) {
-    const std::string refusal =
-        output_refusal(arguments.output, {arguments.old_document, arguments.new_document});
+    const std::vector<std::string> input_names = input_arguments(arguments);
+    const std::string refusal = output_refusal(arguments.output, input_names);
     if (!refusal.empty()) {
         print_audit_error(refusal);
         return audit_usage;
     }
-    Input old_input = open_input(arguments.old_document);
-    if (!old_input.file) {
-        print_audit_error(cannot_open_message(old_input.name));
-        return audit_cannot_open;
+    std::vector<Input> inputs;
+    for (const std::string& name : input_names) {
+        inputs.push_back(open_input(name));
+        if (!inputs.back().file) {
+            print_audit_error(cannot_open_message(inputs.back().name));
+            return audit_cannot_open;
+        }
     }
-    Input new_input = open_input(arguments.new_document);
-    if (!new_input.file) {
-        print_audit_error(cannot_open_message(new_input.name));
-        return audit_cannot_open;
+    Input& old_input = inputs[0];
+    Input& new_input = inputs[1];
+    const std::uint64_t seed = random_seed();
+    std::unique_ptr<PartPlacements> placements;
+    if (arguments.parts) {
+        try {
+            DocumentReader parts(inputs[2].file->get(), inputs[2].name);
+            placements = std::make_unique<PartPlacements>(parts, seed);
+        } catch (const DocumentError& error) {
+            print_audit_error(error.what());
+            return audit_bad_input;
+        }
     }
     // OLD is read again at offsets: a stream, in the copy made as it is read.
     std::unique_ptr<StreamCopy> old_copy;
@@ -97,13 +263,32 @@ int run_diff(const DiffArguments& arguments) {
         return audit_cannot_write;
     }
     ChangeSpool spool(scratch->get());
+    std::unique_ptr<AffectedParts> affected;
+    if (placements) {
+        affected = std::make_unique<AffectedParts>(*placements, spool);
+    }
+    PictureStore pictures(arguments.pictures);
+    const bool page = arguments.format == DiffFormat::html;
     std::unique_ptr<DocumentDiff> diff;
     try {
         const OldSource old_source{old_input.file->get(), old_copy ? old_copy->file() : old_input.file->get(),
                                    old_copy.get()};
         const NewInput new_use = new_input.seekable ? NewInput::seekable : NewInput::streamed;
-        diff = std::make_unique<DocumentDiff>(old_source, old_input.name, new_input.file->get(), new_input.name,
-                                              new_use, spool, random_seed());
+        ChangeSink& sink = affected ? static_cast<ChangeSink&>(*affected) : spool;
+        diff = std::make_unique<DocumentDiff>(
+            old_source, old_input.name, new_input.file->get(), new_input.name, new_use, sink, seed,
+            placements ? std::optional<DocumentMode>(DocumentMode::cell) : std::nullopt, page ? &pictures : nullptr);
+        if (arguments.cells) {
+            if (diff->mode() != DocumentMode::parts) {
+                print_audit_error("--cells " + inputs.back().name + " is for a diff of parts documents");
+                return audit_usage;
+            }
+            read_top_cells(inputs.back().file->get(), inputs.back().name, pictures);
+        }
+    } catch (const ModeRefused&) {
+        print_audit_error("--parts goes with a diff of cell documents, and " + old_input.name +
+                          " is a parts document: diff the cell documents, or leave --parts out");
+        return audit_usage;
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
         return audit_bad_input;
@@ -111,10 +296,50 @@ int run_diff(const DiffArguments& arguments) {
         print_audit_error(error.what());
         return audit_cannot_write;
     }
+    DiffCounts counts = diff->counts();
+    if (affected) {
+        counts.affected_parts = affected->count();
+    }
     const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
-    if (!write_report(*out, arguments, *diff, spool) || !out->commit()) {
+    const auto write = [&](std::string_view text) { return out->write(text); };
+    DiffPageSetting setting{old_input.name, new_input.name, diff->mode(), arguments.cells, nullptr,
+                            counts.affected_parts};
+    if (placements) {
+        setting.affected_parts = [&placements](const std::string& cell) {
+            std::vector<std::string> names;
+            for (const std::uint32_t part : placements->parts_placing(cell)) {
+                names.emplace_back(placements->part_name(part));
+            }
+            return names;
+        };
+    }
+    const bool written = page ? write_diff_page(write, setting, *diff, spool, pictures)
+                              : write_report(*out, arguments.format, *diff, counts, placements.get(), spool);
+    if (!written || !out->commit()) {
         print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;
     }
-    return diff->counts().total() > 0 ? audit_found : audit_same;
+    return fails_run(arguments.fail_on, diff->counts()) ? audit_found : audit_same;
+}
+
+std::string diff_help() {
+    return audit_usage_line(diff_syntax) + "\n" +
+           "Tells what changed between two releases of a library, OLD and NEW, documents of one mode.\n"
+           "  --format F        the report: text (the default), json or html\n"
+           "  --output FILE     writes the report into FILE, all or nothing\n"
+           "  --parts FILE      a parts document: the parts each changed cell reaches (cell documents)\n"
+           "  --pictures N      the most records the html page draws\n"
+           "  --cells FILE      the cell document, to draw a changed part against its top cell (html)\n"
+           "  --fail-on WHAT    which changes fail the run: any (the default), breaking or never\n"
+           "Status: 0 nothing fails the run, 1 changes fail it, 64 wrong arguments, 65 a bad document, "
+           "66 a document cannot be opened, 74 the report cannot be written\n";
+}
+
+int diff_command(const std::vector<std::string>& arguments) {
+    const ParsedDiffArguments parsed = parse_diff_arguments(arguments);
+    if (!parsed.arguments) {
+        print_audit_error(parsed.problem + "; " + audit_usage_line(diff_syntax));
+        return audit_usage;
+    }
+    return parsed.arguments->help ? print_help(diff_help()) : run_diff(*parsed.arguments);
 }

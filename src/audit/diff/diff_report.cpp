@@ -1,10 +1,17 @@
 #include "audit/diff/diff_report.h"
 
+#include "audit/line_end.h"
 #include "document/json_string.h"
 
 namespace {
 
-const char crlf[] = "\r\n";
+// The parts the text names of a cell's impact; the JSON has them all.
+constexpr std::size_t text_part_names = 5;
+
+// "1 part", "3 parts".
+std::string parts_counted(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " part" : " parts");
+}
 
 std::string bare_value(DiffFormat format, const Value& value) {
     switch (value.type) {
@@ -55,7 +62,7 @@ std::string text_change(const Change& change, const std::string& path) {
     if (change.ambiguous) {
         line += " [ambiguous key]";
     }
-    return line + crlf;
+    return line + text_line_end;
 }
 
 std::string json_change(const Change& change, const std::string& path, bool first) {
@@ -70,6 +77,41 @@ std::string json_change(const Change& change, const std::string& path, bool firs
     return object + "}";
 }
 
+std::string text_impact(const CellImpact& impact, const PartPlacements& placements) {
+    const PlacingParts parts = placements.parts_placing(impact.record);
+    if (parts.empty()) {
+        return "placed " + impact.path + " by no part" + text_line_end;
+    }
+    std::string line = "placed " + impact.path + " by " + parts_counted(parts.size());
+    line += impact.breaking ? ", affected: " : ": ";
+    std::size_t named = 0;
+    for (const std::uint32_t part : parts) {
+        if (named == text_part_names) {
+            return line + " and " + std::to_string(parts.size() - named) + " more" + text_line_end;
+        }
+        if (named++ > 0) {
+            line += ", ";
+        }
+        append_json_string(line, placements.part_name(part));
+    }
+    return line + text_line_end;
+}
+
+std::string json_impact(const CellImpact& impact, const PartPlacements& placements, bool first) {
+    std::string object = first ? "{" : ",{";
+    object += "\"record\":" + json_string(impact.record);
+    object += ",\"path\":" + json_string(impact.path);
+    object += std::string(",\"affected\":") + (impact.breaking ? "true" : "false");
+    object += ",\"parts\":[";
+    const char* separator = "";
+    for (const std::uint32_t part : placements.parts_placing(impact.record)) {
+        object += separator;
+        append_json_string(object, placements.part_name(part));
+        separator = ",";
+    }
+    return object + "]}";
+}
+
 }  // namespace
 
 std::optional<DiffFormat> diff_format_by_name(std::string_view name) {
@@ -78,6 +120,9 @@ std::optional<DiffFormat> diff_format_by_name(std::string_view name) {
     }
     if (name == "json") {
         return DiffFormat::json;
+    }
+    if (name == "html") {
+        return DiffFormat::html;
     }
     return std::nullopt;
 }
@@ -94,14 +139,19 @@ void DiffCounts::count(const Change& change) {
     }
 }
 
+std::string record_path(const std::string& record, std::uint32_t occurrence, bool record_ambiguous) {
+    std::string path = json_string(record);
+    if (record_ambiguous) {
+        path += " #" + std::to_string(occurrence);
+    }
+    return path;
+}
+
 std::string change_path(const Change& change, bool record_ambiguous) {
     if (!change.record) {
         return change.path;
     }
-    std::string path = json_string(*change.record);
-    if (record_ambiguous) {
-        path += " #" + std::to_string(change.record_occurrence);
-    }
+    std::string path = record_path(*change.record, change.record_occurrence, record_ambiguous);
     if (!change.path.empty()) {
         path += " / " + change.path;
     }
@@ -112,20 +162,33 @@ std::string report_head(DiffFormat format, DocumentMode mode, const DiffCounts& 
     if (format == DiffFormat::text) {
         return std::to_string(counts.added) + " added, " + std::to_string(counts.removed) + " removed, " +
                std::to_string(counts.changed) + " changed, " + std::to_string(counts.renumbered) +
-               " renumbered; " + std::to_string(counts.breaking) + " breaking" + crlf;
+               " renumbered; " + std::to_string(counts.breaking) + " breaking" +
+               (counts.affected_parts ? "; " + parts_counted(*counts.affected_parts) + " affected" : "") + text_line_end;
     }
     return std::string("{\"report\":\"complib-audit diff\",\"mode\":") +
            (mode == DocumentMode::cell ? "\"cell\"" : "\"parts\"") +
            ",\"summary\":{\"added\":" + std::to_string(counts.added) +
            ",\"removed\":" + std::to_string(counts.removed) + ",\"changed\":" + std::to_string(counts.changed) +
            ",\"renumbered\":" + std::to_string(counts.renumbered) +
-           ",\"breaking\":" + std::to_string(counts.breaking) + "},\"changes\":[";
+           ",\"breaking\":" + std::to_string(counts.breaking) +
+           (counts.affected_parts ? ",\"affected_parts\":" + std::to_string(*counts.affected_parts) : "") +
+           "},\"changes\":[";
 }
 
 std::string report_change(DiffFormat format, const Change& change, const std::string& path, bool first) {
     return format == DiffFormat::text ? text_change(change, path) : json_change(change, path, first);
 }
 
+std::string report_impact_head(DiffFormat format) {
+    return format == DiffFormat::text ? std::string() : std::string("],\"impact\":[");
+}
+
+std::string report_impact(DiffFormat format, const CellImpact& impact, const PartPlacements& placements,
+                          bool first) {
+    return format == DiffFormat::text ? text_impact(impact, placements) : json_impact(impact, placements, first);
+}
+
 std::string report_end(DiffFormat format) {
-    return format == DiffFormat::text ? std::string() : std::string("]}") + crlf;
+    // The JSON report's bytes are the same on every platform.
+    return format == DiffFormat::text ? std::string() : std::string("]}\r\n");
 }

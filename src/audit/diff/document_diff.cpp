@@ -41,13 +41,17 @@ private:
 
 DocumentDiff::DocumentDiff(const OldSource& old_source, const std::string& old_name, std::FILE* new_file,
                            const std::string& new_name, NewInput new_input, ChangeSink& sink,
-                           std::uint64_t name_seed)
-    : sink_(sink), names_(name_seed) {
+                           std::uint64_t name_seed, std::optional<DocumentMode> needed_mode,
+                           RecordPairSink* pairs)
+    : sink_(sink), pairs_(pairs), names_(name_seed) {
     std::FILE* const old_file = old_source.again;
     auto old_reader =
         std::make_unique<DocumentReader>(old_source.file, old_name, RecordDigests::taken, old_source.copy);
     DocumentReader new_reader(new_file, new_name, RecordDigests::taken);
     const DocumentHead old_head = old_reader->head();
+    if (needed_mode && old_head.mode != *needed_mode) {
+        throw ModeRefused{old_head.mode};
+    }
     const DocumentHead new_head = new_reader.head();
     mode_ = old_head.mode;
     if (new_head.mode != mode_) {
@@ -61,6 +65,9 @@ DocumentDiff::DocumentDiff(const OldSource& old_source, const std::string& old_n
             new_reader.next(part);
         }
         throw DocumentError(new_name, 0, "not a document of the mode of " + old_name);
+    }
+    if (pairs_) {
+        pairs_->heads(old_head, new_head);
     }
     if (mode_ == DocumentMode::cell) {
         CountingSink counting(sink_, counts_);
@@ -141,7 +148,13 @@ void DocumentDiff::run(std::FILE* old_file, const std::string& old_name,
                 new_reader.last_record(record);
             }
             const Record old_record = read_record_at(old_file, old_name, old.offset, &record);
+            const DiffCounts before = counts_;
             compare_records(old_record, record, occurrence, counting);
+            if (pairs_) {
+                const std::uint64_t renumbered = counts_.renumbered - before.renumbered;
+                pairs_->compared(old_record, record, occurrence,
+                                 {counts_.breaking > before.breaking, counts_.total() - before.total() == renumbered});
+            }
         }
     }
     for (std::size_t at = 0; at < old_records_.size(); ++at) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,37 @@ struct OldSource {
     ReadCopy* copy = nullptr;
 };
 
+// Raised by a diff that needs documents of one mode when OLD is of the
+// other: nothing but OLD's head has been read.
+struct ModeRefused {
+    DocumentMode mode;  // OLD's
+};
+
+// Is shown the two heads, then each pair of records of one name that
+// differ, once their changes are counted.
+class RecordPairSink {
+public:
+    // What the pair's changes were.
+    struct Outcome {
+        bool breaking;
+        bool renumbered_only;
+    };
+    virtual ~RecordPairSink() = default;
+    virtual void heads(const DocumentHead& old_head, const DocumentHead& new_head) = 0;
+    virtual void compared(const Cell& old_cell, const Cell& new_cell, std::uint32_t occurrence, Outcome outcome) = 0;
+    virtual void compared(const Part& old_part, const Part& new_part, std::uint32_t occurrence, Outcome outcome) = 0;
+};
+
 class DocumentDiff {
 public:
     // Both are read from where they stand. Raises DocumentError for an
     // input that is not a whole document, or a NEW of another mode than
-    // OLD, and what the copy of OLD raises. `name_seed` seeds the hash of
-    // the index of names.
+    // OLD, and what the copy of OLD raises; ModeRefused for an OLD not of
+    // `needed_mode`, when given. `name_seed` seeds the hash of the index of
+    // names; `pairs`, when there is one, is shown the records that differ.
     DocumentDiff(const OldSource& old_source, const std::string& old_name, std::FILE* new_file,
-                 const std::string& new_name, NewInput new_input, ChangeSink& sink, std::uint64_t name_seed);
+                 const std::string& new_name, NewInput new_input, ChangeSink& sink, std::uint64_t name_seed,
+                 std::optional<DocumentMode> needed_mode = std::nullopt, RecordPairSink* pairs = nullptr);
     DocumentDiff(const DocumentDiff&) = delete;
     DocumentDiff& operator=(const DocumentDiff&) = delete;
 
@@ -74,6 +98,7 @@ private:
              DocumentReader& new_reader, NewInput new_input);
 
     ChangeSink& sink_;
+    RecordPairSink* pairs_;
     DocumentMode mode_ = DocumentMode::cell;
     DiffCounts counts_;
     NameTable names_;

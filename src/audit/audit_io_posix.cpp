@@ -1,0 +1,233 @@
+// The file layer on POSIX systems: names are bytes, passed to the system as
+// they are; the report's temporary is made with O_EXCL beside the output,
+// written through and renamed over it.
+#include "audit/audit_io.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// Less the umask, as for any new file.
+constexpr mode_t new_file_mode = 0666;
+
+// The report's temporary while it is not in place, for the signal handler.
+std::atomic<const char*> pending_temporary{nullptr};
+
+// The signals whose handler removes it.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the pending temporary, then ends the run as the signal would have.
+extern "C" void remove_pending_and_end(int signal_number) {
+    if (const char* path = pending_temporary.load()) {
+        unlink(path);
+    }
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+// The TEMP folder, TMPDIR else /tmp, with its final slash.
+std::string temp_folder() {
+    const char* set = std::getenv("TMPDIR");
+    std::string folder = set && *set ? set : "/tmp";
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+// Creates the first new file that `name_of` names for n = first, first + 1,
+// ... (n is left at it); -1 when a file cannot be made there. Never opens a
+// file that exists, and never runs out of names: every name taken is an
+// entry of the folder's finite list.
+template <typename NameOf>
+int create_new_file(NameOf name_of, unsigned long& n, int access, std::string& created) {
+    for (;; ++n) {
+        const std::string path = name_of(n);
+        const int descriptor = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+        if (descriptor != -1) {
+            created = path;
+            return descriptor;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+}
+
+// A C stream owning `descriptor`; closed when none can be made of it.
+std::FILE* stream_of(int descriptor, const char* mode) {
+    std::FILE* stream = fdopen(descriptor, mode);
+    if (!stream) {
+        close(descriptor);
+    }
+    return stream;
+}
+
+bool regular_file(const struct stat& status) {
+    return S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+void start_audit() {
+    ::signal(SIGPIPE, SIG_IGN);
+    // A signal ignored by whoever started the run (nohup) stays ignored.
+    for (const int signal_number : ending_signals) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            struct sigaction handler {};
+            handler.sa_handler = remove_pending_and_end;
+            sigemptyset(&handler.sa_mask);
+            sigaction(signal_number, &handler, nullptr);
+        }
+    }
+}
+
+bool audit_arguments(int argc, char** argv, std::vector<std::string>& arguments, std::string&) {
+    arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return true;
+}
+
+std::uint64_t random_seed() {
+    std::uint64_t seed = 0;
+    // Should it fail, the seed is one a document could know: slower, not wrong.
+    getentropy(&seed, sizeof seed);
+    return seed;
+}
+
+std::string temporary_failed_message() {
+    const std::string folder = temp_folder();
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return "the TEMP folder " + shown_name(folder) + " does not exist: set TMPDIR to a folder that does";
+    }
+    return "write failed: a temporary file in the TEMP folder " + shown_name(folder);
+}
+
+bool output_is_input(const std::string& output, const std::string& input) {
+    struct stat output_status {};
+    struct stat input_status {};
+    if (stat(output.c_str(), &output_status) != 0 || !regular_file(output_status)) {
+        return false;
+    }
+    const int found = input == standard_input_argument ? fstat(STDIN_FILENO, &input_status)
+                                                       : stat(input.c_str(), &input_status);
+    return found == 0 && input_status.st_dev == output_status.st_dev && input_status.st_ino == output_status.st_ino;
+}
+
+std::unique_ptr<FileStream> open_scratch_file() {
+    const std::string prefix = temp_folder() + "complib-audit-" + std::to_string(getpid()) + "-";
+    static unsigned long next = 0;
+    std::string path;
+    const int descriptor =
+        create_new_file([&](unsigned long n) { return prefix + std::to_string(n) + ".tmp"; }, next, O_RDWR, path);
+    ++next;
+    if (descriptor == -1) {
+        return nullptr;
+    }
+    // Without a name, it goes with its last descriptor, whatever ends the run.
+    if (unlink(path.c_str()) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    std::FILE* stream = stream_of(descriptor, "w+b");
+    return stream ? std::make_unique<FileStream>(stream, true) : nullptr;
+}
+
+Input open_input(const std::string& argument) {
+    struct stat status {};
+    if (argument == standard_input_argument) {
+        const bool on_disk = fstat(STDIN_FILENO, &status) == 0 && regular_file(status);
+        return Input{std::make_unique<FileStream>(stdin, false), standard_input_name, on_disk};
+    }
+    // Nothing keeps another program from writing it meanwhile: POSIX has no
+    // such lock that every writer honours.
+    const int descriptor = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor == -1) {
+        return Input{nullptr, shown_name(argument)};
+    }
+    // A folder opens, but cannot be read.
+    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        return Input{nullptr, shown_name(argument)};
+    }
+    std::FILE* file = stream_of(descriptor, "rb");
+    if (!file) {
+        return Input{nullptr, shown_name(argument)};
+    }
+    return Input{std::make_unique<FileStream>(file, true), shown_name(argument), regular_file(status)};
+}
+
+struct ReportTemporary::State {
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string target;
+    bool placed = false;
+};
+
+ReportTemporary::ReportTemporary(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output) {
+    // The rename would replace a device, a pipe or a folder's name itself.
+    struct stat status {};
+    if (stat(output.c_str(), &status) == 0 && !regular_file(status)) {
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->target = output;
+    // A signal that comes while the temporary is made waits until the
+    // handler knows its name.
+    sigset_t ending;
+    sigset_t was;
+    sigemptyset(&ending);
+    for (const int signal_number : ending_signals) {
+        sigaddset(&ending, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &was);
+    unsigned long n = 0;
+    const int descriptor = create_new_file(
+        [&](unsigned long k) { return output + ".complib-audit-" + std::to_string(k) + ".tmp"; }, n, O_WRONLY,
+        state->path);
+    if (descriptor != -1) {
+        pending_temporary.store(state->path.c_str());
+    }
+    sigprocmask(SIG_SETMASK, &was, nullptr);
+    if (descriptor == -1) {
+        return nullptr;
+    }
+    state->file = stream_of(descriptor, "wb");
+    if (!state->file) {
+        pending_temporary.store(nullptr);
+        unlink(state->path.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<ReportTemporary>(new ReportTemporary(std::move(state)));
+}
+
+ReportTemporary::~ReportTemporary() {
+    std::fclose(state_->file);
+    if (!state_->placed) {
+        unlink(state_->path.c_str());
+    }
+    pending_temporary.store(nullptr);
+}
+
+std::FILE* ReportTemporary::file() const {
+    return state_->file;
+}
+
+bool ReportTemporary::put_in_place() {
+    state_->placed = std::fflush(state_->file) == 0 && fsync(fileno(state_->file)) == 0 &&
+                     std::rename(state_->path.c_str(), state_->target.c_str()) == 0;
+    if (state_->placed) {
+        pending_temporary.store(nullptr);
+    }
+    return state_->placed;
+}

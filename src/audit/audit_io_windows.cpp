@@ -1,0 +1,296 @@
+// rand_s, declared only with this defined before stdlib.h.
+#define _CRT_RAND_S
+#include "audit/audit_io.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "system/command_line.h"
+#include "system/file_identity.h"
+#include "system/unattended.h"
+
+namespace {
+
+constexpr int place_attempts = 20;
+constexpr DWORD place_retry_milliseconds = 25;
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return std::wstring();
+    }
+    const int size = static_cast<int>(utf8.size());
+    std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &text[0], static_cast<int>(text.size()));
+    return text;
+}
+
+// The text in UTF-8; false when it is not valid UTF-16, unless `lenient`
+// (for a message), which then has U+FFFD for what is not.
+bool to_utf8(const std::wstring& text, std::string& utf8, bool lenient = false) {
+    utf8.clear();
+    if (text.empty()) {
+        return true;
+    }
+    const int size = static_cast<int>(text.size());
+    const DWORD flags = lenient ? 0 : WC_ERR_INVALID_CHARS;
+    const int length = WideCharToMultiByte(CP_UTF8, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length == 0) {
+        return false;
+    }
+    utf8.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(CP_UTF8, flags, text.data(), size, &utf8[0], length, nullptr, nullptr);
+    return true;
+}
+
+// The TEMP folder as the system names it (TMP, else TEMP, else the user's
+// folder), with its final backslash; empty when the system gives none
+// (one longer than 260 characters).
+std::wstring temp_folder() {
+    // The room needed, terminator included.
+    const DWORD size = GetTempPathW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = GetTempPathW(size, &folder[0]);
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+// Marks the file open as `handle` (opened with DELETE access, and not with
+// FILE_FLAG_DELETE_ON_CLOSE, which nothing clears) to be removed, or not,
+// when its last handle is closed, the process's end included: that file,
+// whatever name it has by then.
+bool remove_when_closed(HANDLE handle, bool remove = true) {
+    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// A C stream owning `handle`, a file this run just created with DELETE
+// access; when no stream can be made of it, the file is removed.
+std::FILE* stream_of(HANDLE handle, const char* mode) {
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);
+    if (descriptor == -1) {
+        remove_when_closed(handle);
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, mode);
+    if (!stream) {
+        remove_when_closed(handle);
+        _close(descriptor);
+    }
+    return stream;
+}
+
+// Whether CreateFileW's `error` for a new file at `path` means that the name
+// is taken. Access denied is a folder's name, or a file's being deleted,
+// which a listing shows; else it is the folder's refusal.
+bool name_taken(DWORD error, const std::wstring& path) {
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+        return true;
+    }
+    WIN32_FIND_DATAW found;
+    const HANDLE listed = error == ERROR_ACCESS_DENIED ? FindFirstFileW(path.c_str(), &found) : INVALID_HANDLE_VALUE;
+    if (listed == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(listed);
+    return true;
+}
+
+// Creates the first new file that `name_of` names for n = first, first + 1,
+// ... (n is left at it); null when a file cannot be made there. Never opens
+// a file that exists, and never runs out of names: every name taken is a
+// file of the folder's finite list.
+template <typename NameOf>
+HANDLE create_new_file(NameOf name_of, unsigned long& n, DWORD access, DWORD share, DWORD flags,
+                       std::wstring& created) {
+    for (;; ++n) {
+        const std::wstring path = name_of(n);
+        const HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            created = path;
+            return file;
+        }
+        if (!name_taken(GetLastError(), path)) {
+            return nullptr;
+        }
+    }
+}
+
+// Renames `from` to `to`, replacing it. The rename fails while another
+// program has `to` open, if only for a moment (an indexer, a virus
+// scanner): it is tried again for a while.
+bool replace_file(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0; attempt < place_attempts; ++attempt) {
+        if (attempt > 0) {
+            Sleep(place_retry_milliseconds);
+        }
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Whether the stream is a file on a disk, which can be read again at any
+// offset: a pipe or a device given by its name cannot.
+bool on_disk(std::FILE* file) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+// Whether standard input is a file on a disk that has `identity`.
+bool standard_input_is(const FileIdentity& identity) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FileIdentity found;
+    return input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_DISK &&
+           identify_file(input, found) && found == identity;
+}
+
+}  // namespace
+
+void start_audit() {
+    start_unattended();
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+bool audit_arguments(int, char**, std::vector<std::string>& arguments, std::string& problem) {
+    const std::vector<std::wstring> wide_arguments = split_command_line(GetCommandLineW());
+    arguments.clear();
+    for (std::size_t position = 1; position < wide_arguments.size(); ++position) {
+        std::string argument;
+        if (!to_utf8(wide_arguments[position], argument)) {
+            problem = "argument " + std::to_string(position) + " is not valid Unicode";
+            return false;
+        }
+        arguments.push_back(argument);
+    }
+    return true;
+}
+
+std::uint64_t random_seed() {
+    unsigned int high = 0;
+    unsigned int low = 0;
+    // Should it fail, the seed is one a document could know: slower, not wrong.
+    rand_s(&high);
+    rand_s(&low);
+    return std::uint64_t{high} << 32 | low;
+}
+
+std::string temporary_failed_message() {
+    const std::wstring folder = temp_folder();
+    if (folder.empty()) {
+        return "the system gives no TEMP folder: set TMP and TEMP to a folder of at most 260 characters";
+    }
+    std::string name;
+    to_utf8(folder, name, true);
+    // Without its final backslash (but for a drive's root, "C:\"), a file
+    // there exists.
+    const std::wstring bare = folder.size() > 3 ? folder.substr(0, folder.size() - 1) : folder;
+    if (GetFileAttributesW(bare.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return "the TEMP folder " + name + " does not exist: set TMP and TEMP to a folder that does";
+        }
+    }
+    return "write failed: a temporary file in the TEMP folder " + name;
+}
+
+bool output_is_input(const std::string& output, const std::string& input) {
+    const std::wstring output_path = wide(output);
+    if (input != standard_input_argument) {
+        return same_file(output_path, wide(input));
+    }
+    FileIdentity output_identity;
+    return identify_path(output_path, output_identity) && standard_input_is(output_identity);
+}
+
+std::unique_ptr<FileStream> open_scratch_file() {
+    const std::wstring folder = temp_folder();
+    if (folder.empty()) {
+        return nullptr;
+    }
+    const std::wstring prefix = folder + L"complib-audit-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    static unsigned long next = 0;
+    std::wstring path;
+    const HANDLE handle = create_new_file([&](unsigned long n) { return prefix + std::to_wstring(n) + L".tmp"; },
+                                          next, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, path);
+    ++next;
+    if (!handle) {
+        return nullptr;
+    }
+    std::FILE* stream = stream_of(handle, "w+b");
+    return stream ? std::make_unique<FileStream>(stream, true) : nullptr;
+}
+
+Input open_input(const std::string& argument) {
+    if (argument == standard_input_argument) {
+        return Input{std::make_unique<FileStream>(stdin, false), standard_input_name, on_disk(stdin)};
+    }
+    // Nobody may write it while it is read: the diff reads some of it twice.
+    std::FILE* file = _wfsopen(wide(argument).c_str(), L"rb", _SH_DENYWR);
+    if (!file) {
+        return Input{nullptr, shown_name(argument)};
+    }
+    return Input{std::make_unique<FileStream>(file, true), shown_name(argument), on_disk(file)};
+}
+
+struct ReportTemporary::State {
+    std::FILE* file = nullptr;  // owning `handle`
+    HANDLE handle = nullptr;
+    bool removed_if_the_run_dies = false;
+    std::wstring path;
+    std::wstring target;
+    bool placed = false;
+};
+
+ReportTemporary::ReportTemporary(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output) {
+    auto state = std::make_unique<State>();
+    state->target = wide(output);
+    unsigned long n = 0;
+    // Shared for deletion only, so that the rename can take it while it is open.
+    state->handle = create_new_file(
+        [&](unsigned long k) { return state->target + L".complib-audit-" + std::to_wstring(k) + L".tmp"; }, n,
+        GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, state->path);
+    if (!state->handle) {
+        return nullptr;
+    }
+    // Where the file system cannot, a run that dies leaves its temporary.
+    state->removed_if_the_run_dies = remove_when_closed(state->handle);
+    state->file = stream_of(state->handle, "wb");
+    return state->file ? std::unique_ptr<ReportTemporary>(new ReportTemporary(std::move(state))) : nullptr;
+}
+
+ReportTemporary::~ReportTemporary() {
+    if (!state_->placed) {
+        remove_when_closed(state_->handle);
+    }
+    std::fclose(state_->file);
+}
+
+std::FILE* ReportTemporary::file() const {
+    return state_->file;
+}
+
+bool ReportTemporary::put_in_place() {
+    state_->placed = std::fflush(state_->file) == 0 &&
+                     (!state_->removed_if_the_run_dies || remove_when_closed(state_->handle, false)) &&
+                     replace_file(state_->path, state_->target);
+    return state_->placed;
+}

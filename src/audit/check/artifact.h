@@ -1,0 +1,28 @@
+// How the reports that CI servers read name the file a finding lies in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The path with each backslash made a forward slash.
+std::string forward_slashes(std::string_view path);
+
+// The path as a URI reference: forward slashes, every byte but letters,
+// digits, "-._~" and "/" percent-encoded; an absolute Windows path
+// (`C:\...`, `\\server\share\...`, either after `\\?\`) as a file URI.
+std::string artifact_uri(std::string_view path);
+
+// The JSON string of an artifact in one form (artifact_uri, forward_slashes),
+// made again only when the artifact is not the last one's: findings come a
+// document at a time.
+class ArtifactJson {
+public:
+    using Form = std::string (*)(std::string_view path);
+    explicit ArtifactJson(Form form) : form_(form) {}
+    const std::string& of(const std::string& artifact);
+
+private:
+    Form form_;
+    std::string artifact_;
+    std::string json_;
+};

@@ -1,0 +1,182 @@
+// The check's HTML page: a section per record with findings, in the report's
+// order, the cell's picture with the pins in question ringed for the cell
+// rules, and the summary with each rule's counts, shown first.
+#include <map>
+#include <set>
+#include <utility>
+
+#include "audit/check/formats.h"
+#include "audit/page/html_text.h"
+#include "audit/page/page_frame.h"
+#include "audit/page/picture.h"
+
+namespace {
+
+bool cell_rule(Rule rule) {
+    return rule == Rule::empty_pin_name || rule == Rule::duplicate_pin_name || rule == Rule::overlapping_pins;
+}
+
+// Rings the pins that break `rule` in the cell.
+void flag_pins(Rule rule, const Cell& cell, std::vector<PinMark>& marks) {
+    std::map<std::string, int> names;
+    std::map<Xy, int> spots;
+    for (const CellPin& pin : cell.pins) {
+        if (pin.name.value && !pin.name.value->empty()) {
+            ++names[*pin.name.value];
+        }
+        if (pin.xy_raw) {
+            ++spots[*pin.xy_raw];
+        }
+    }
+    for (std::size_t at = 0; at < cell.pins.size(); ++at) {
+        const CellPin& pin = cell.pins[at];
+        switch (rule) {
+        case Rule::empty_pin_name:
+            marks[at].flagged = marks[at].flagged || (pin.name.value && pin.name.value->empty());
+            break;
+        case Rule::duplicate_pin_name:
+            marks[at].flagged = marks[at].flagged || (pin.name.value && names[*pin.name.value] > 1);
+            break;
+        case Rule::overlapping_pins:
+            marks[at].flagged = marks[at].flagged || (pin.xy_raw && spots[*pin.xy_raw] > 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+class HtmlFormat : public ReportFormat {
+public:
+    HtmlFormat(ReportSink& out, std::size_t pictures) : out_(out), pictures_(pictures) {
+        std::vector<PageFilter> filters = {
+            {"only-errors", "errors", "[data-severity=\"error\"]"},
+            {"only-warnings", "warnings", "[data-severity=\"warning\"]"},
+        };
+        for (const RuleInfo& rule : all_rules()) {
+            filters.push_back({"only-" + std::string(rule.id), std::string(rule.id),
+                               "[data-rules~=\"" + std::string(rule.id) + "\"]"});
+        }
+        out_.write(page_start("complib-audit check", "", filters));
+    }
+
+    void cell_read(const Cell& cell) override { cell_ = &cell; }
+
+    void add(const ReportedFinding& reported) override {
+        const Finding& finding = reported.finding;
+        if (!open_ || section_.source != finding.source || section_.record != finding.record ||
+            section_.file != reported.file) {
+            flush();
+            section_ = Section{};
+            section_.source = finding.source;
+            section_.record = finding.record;
+            section_.file = reported.file;
+            open_ = true;
+        }
+        const RuleInfo& rule = rule_info(finding.rule);
+        section_.rules.insert(std::string(rule.id));
+        if (!reported.suppressed()) {
+            section_.errors = section_.errors || rule.severity == Severity::error;
+            section_.warnings = section_.warnings || rule.severity == Severity::warning;
+        }
+        const std::string state(state_name(reported.state));
+        const std::string because =
+            reported.approval ? " (approved: " + html_text(reported.approval->reason) + ")" : " (" + state + ")";
+        section_.lines += "<li class=\"" + (reported.suppressed() ? "suppressed" : std::string(severity_name(rule.severity))) +
+                          "\">" + html_text(finding_line(reported)) + (reported.suppressed() ? because : "") +
+                          "</li>\r\n";
+        if (cell_rule(finding.rule) && finding.source == Source::cells && cell_ && cell_->name == finding.record) {
+            if (section_.marks.empty() && drawn_ < pictures_) {
+                section_.marks = cell_marks(*cell_);
+                section_.pictured = true;
+                ++drawn_;
+            } else if (!section_.pictured) {
+                section_.unpictured = true;
+            }
+            if (section_.pictured) {
+                flag_pins(finding.rule, *cell_, section_.marks);
+            }
+        }
+    }
+
+    void finish(const Summary& summary) override {
+        flush();
+        std::string html = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><thead><tr><th>errors</th>"
+                           "<th>warnings</th><th>baselined</th><th>approved</th></tr></thead><tbody><tr><td data-count=\"errors\">" +
+                           std::to_string(summary.errors) + "</td><td data-count=\"warnings\">" +
+                           std::to_string(summary.warnings) + "</td><td data-count=\"baselined\">" +
+                           std::to_string(summary.suppressed) + "</td><td data-count=\"approved\">" +
+                           std::to_string(summary.approved) +
+                           "</td></tr></tbody></table>\r\n<h2>By rule</h2><table><thead><tr><th>rule</th><th>severity</th>"
+                           "<th>reported</th><th>baselined</th><th>approved</th><th>ran</th></tr></thead><tbody>\r\n";
+        for (const RuleInfo& rule : all_rules()) {
+            const RuleOutcome& outcome = summary.rules[static_cast<std::size_t>(rule.rule)];
+            const std::string id(rule.id);
+            html += "<tr><td><a href=\"#only-" + id + "\">" + id + "</a></td><td>" +
+                    std::string(severity_name(rule.severity)) + "</td><td>" + std::to_string(outcome.reported) +
+                    "</td><td>" + std::to_string(outcome.suppressed) + "</td><td>" + std::to_string(outcome.approved) +
+                    "</td><td>" +
+                    (outcome.not_run.empty() ? std::string("yes") : "no: " + html_text(outcome.not_run)) +
+                    "</td></tr>\r\n";
+        }
+        out_.write(page_end(html + "</tbody></table></section>\r\n"));
+    }
+
+private:
+    struct Section {
+        Source source = Source::cells;
+        std::string record;
+        std::string file;
+        std::set<std::string> rules;
+        bool errors = false;
+        bool warnings = false;
+        std::string lines;
+        std::vector<PinMark> marks;
+        bool pictured = false;
+        bool unpictured = false;
+    };
+
+    void flush() {
+        if (!open_) {
+            return;
+        }
+        open_ = false;
+        const bool many = section_.record == many_records;
+        const char* kind = section_.source == Source::cells ? "cell" : "part";
+        const std::uint32_t occurrence = ++sections_[{section_.source, section_.record}];
+        const std::string anchor = record_anchor(kind, section_.record, occurrence);
+        std::string rules;
+        for (const std::string& rule : section_.rules) {
+            rules += (rules.empty() ? "" : " ") + rule;
+        }
+        const char* severity = section_.errors ? "error" : section_.warnings ? "warning" : "baselined";
+        std::string html = "<section class=\"record\" id=\"" + anchor + "\" data-kind=\"" +
+                           (many ? std::string("document") : std::string(kind)) + "\" data-severity=\"" + severity +
+                           "\" data-rules=\"" + rules + "\">\r\n<h2><a href=\"#" + anchor + "\">" +
+                           (many ? "the " + std::string(kind) + " document, " + html_text(section_.file)
+                                 : std::string(kind) + " " + html_text(section_.record)) +
+                           "</a><span class=\"tag\">" + severity + "</span></h2>\r\n";
+        if (section_.pictured) {
+            html += cell_picture(section_.marks, std::nullopt) + "\r\n";
+        } else if (section_.unpictured) {
+            html += "<p class=\"no-picture\">Not pictured: the page draws at most " + std::to_string(pictures_) +
+                    " cells (--pictures).</p>\r\n";
+        }
+        out_.write(html + "<ul class=\"lines\">\r\n" + section_.lines + "</ul>\r\n</section>\r\n");
+    }
+
+    ReportSink& out_;
+    std::size_t pictures_;
+    std::size_t drawn_ = 0;
+    const Cell* cell_ = nullptr;
+    bool open_ = false;
+    Section section_;
+    // How many sections each record's name has had, to give each its own anchor.
+    std::map<std::pair<Source, std::string>, std::uint32_t> sections_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportFormat> make_html_format(ReportSink& out, std::size_t pictures) {
+    return std::make_unique<HtmlFormat>(out, pictures);
+}

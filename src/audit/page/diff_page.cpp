@@ -1,0 +1,252 @@
+#include "audit/page/diff_page.h"
+
+#include <algorithm>
+
+#include "audit/page/html_text.h"
+#include "audit/page/page_frame.h"
+#include "audit/page/picture.h"
+
+void PictureStore::heads(const DocumentHead&, const DocumentHead& new_head) {
+    if (new_head.mode == DocumentMode::cell && new_head.base_unit_hr >= 0) {
+        base_unit_code_ = new_head.base_unit_code;
+    }
+}
+
+bool PictureStore::takes(Outcome outcome) {
+    if (outcome.renumbered_only) {
+        return false;
+    }
+    ++offered_;
+    return outcome.breaking ? breaking_.size() < limit_ : pictured() < limit_;
+}
+
+// A breaking picture takes the place of the last one that is not.
+void PictureStore::offer(Picture&& picture) {
+    if (picture.breaking) {
+        breaking_.push_back(std::move(picture));
+        if (pictured() > limit_) {
+            others_.pop_back();
+        }
+    } else {
+        others_.push_back(std::move(picture));
+    }
+}
+
+void PictureStore::consider(const std::string& name, std::uint32_t occurrence, Outcome outcome,
+                            const std::function<void(Picture&)>& fill) {
+    if (!takes(outcome)) {
+        return;
+    }
+    Picture picture;
+    picture.name = name;
+    picture.occurrence = occurrence;
+    picture.breaking = outcome.breaking;
+    fill(picture);
+    offer(std::move(picture));
+}
+
+void PictureStore::compared(const Cell& old_cell, const Cell& new_cell, std::uint32_t occurrence, Outcome outcome) {
+    consider(new_cell.name, occurrence, outcome,
+             [&](Picture& picture) { picture.marks = diff_marks(old_cell, new_cell); });
+}
+
+void PictureStore::compared(const Part& old_part, const Part& new_part, std::uint32_t occurrence, Outcome outcome) {
+    consider(new_part.name, occurrence, outcome, [&](Picture& picture) {
+        picture.old_part = std::make_shared<const Part>(old_part);
+        picture.new_part = std::make_shared<const Part>(new_part);
+    });
+}
+
+std::set<std::string> PictureStore::wanted_cells() const {
+    std::set<std::string> names;
+    for (const std::vector<Picture>* kind : {&breaking_, &others_}) {
+        for (const Picture& picture : *kind) {
+            if (picture.new_part && picture.new_part->top_cell_name.value) {
+                names.insert(*picture.new_part->top_cell_name.value);
+            }
+        }
+    }
+    return names;
+}
+
+void PictureStore::add_cell(Cell&& cell) {
+    const std::string name = cell.name;
+    cells_.emplace(name, std::move(cell));
+}
+
+const PictureStore::Picture* PictureStore::find(const std::string& name, std::uint32_t occurrence) const {
+    if (index_.size() != pictured()) {
+        for (const std::vector<Picture>* kind : {&breaking_, &others_}) {
+            for (const Picture& picture : *kind) {
+                index_.emplace(std::make_pair(picture.name, picture.occurrence), &picture);
+            }
+        }
+    }
+    const auto found = index_.find(std::make_pair(name, occurrence));
+    return found == index_.end() ? nullptr : found->second;
+}
+
+const Cell* PictureStore::top_cell(const std::optional<std::string>& name) const {
+    if (!name) {
+        return nullptr;
+    }
+    const auto found = cells_.find(*name);
+    return found == cells_.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+std::string text_line(const Change& change, const std::string& path) {
+    std::string line = report_change(DiffFormat::text, change, path, false);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+// A record's kind in its section's `data-kind`.
+const char* record_kind(const std::vector<Change>& changes) {
+    const Change& first = changes.front();
+    if (changes.size() == 1 && first.path.empty() && first.record &&
+        (first.kind == ChangeKind::added || first.kind == ChangeKind::removed)) {
+        return change_kind_name(first.kind);
+    }
+    const bool renumbered = std::all_of(changes.begin(), changes.end(),
+                                        [](const Change& change) { return change.kind == ChangeKind::renumbered; });
+    return renumbered ? "renumbered" : "changed";
+}
+
+class PageWriter {
+public:
+    PageWriter(const std::function<bool(std::string_view)>& write, const DiffPageSetting& setting,
+               const DocumentDiff& diff, const PictureStore& pictures)
+        : write_(write), setting_(setting), diff_(diff), pictures_(pictures) {}
+
+    bool start() {
+        const DiffCounts& counts = diff_.counts();
+        std::string intro = "<p>" + html_text(setting_.old_name) + " \u2192 " + html_text(setting_.new_name) +
+                            (setting_.mode == DocumentMode::cell ? " (cells)" : " (parts)") + "</p>\r\n";
+        intro += "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><thead><tr>";
+        const std::pair<const char*, std::uint64_t> figures[] = {
+            {"added", counts.added},           {"removed", counts.removed},
+            {"changed", counts.changed},       {"renumbered", counts.renumbered},
+            {"breaking", counts.breaking},
+        };
+        for (const auto& figure : figures) {
+            intro += std::string("<th>") + figure.first + "</th>";
+        }
+        if (setting_.affected_count) {
+            intro += "<th>affected parts</th>";
+        }
+        intro += "</tr></thead><tbody><tr>";
+        for (const auto& figure : figures) {
+            intro += "<td data-count=\"" + std::string(figure.first) + "\">" + std::to_string(figure.second) +
+                     "</td>";
+        }
+        if (setting_.affected_count) {
+            intro += "<td data-count=\"affected-parts\">" + std::to_string(*setting_.affected_count) + "</td>";
+        }
+        intro += "</tr></tbody></table>\r\n<p>" + std::to_string(pictures_.pictured()) + " of " +
+                 std::to_string(pictures_.offered()) + " changed records pictured (at most " +
+                 std::to_string(pictures_.limit()) +
+                 ", --pictures; breaking changes first); the others are listed with their lines.</p></section>";
+        const std::vector<PageFilter> filters = {
+            {"only-breaking", "breaking", "[data-breaking]"},
+            {"only-changed", "changed", "[data-kind=\"changed\"]"},
+            {"only-added", "added", "[data-kind=\"added\"]"},
+            {"only-removed", "removed", "[data-kind=\"removed\"]"},
+            {"only-renumbered", "renumbered", "[data-kind=\"renumbered\"]"},
+        };
+        return write_(page_start("complib-audit diff", intro, filters));
+    }
+
+    bool section(const std::vector<Change>& changes) {
+        const Change& first = changes.front();
+        const bool breaking = std::any_of(changes.begin(), changes.end(), [](const Change& c) { return c.breaking; });
+        std::string anchor = "document";
+        std::string title = "the document's head";
+        bool record_ambiguous = false;
+        const Picture* picture = nullptr;
+        if (first.record) {
+            record_ambiguous = diff_.record_ambiguous(*first.record);
+            const char* kind = setting_.mode == DocumentMode::cell ? "cell" : "part";
+            anchor = record_anchor(kind, *first.record, record_ambiguous ? first.record_occurrence : 1);
+            title = std::string(kind) + " " + html_text(*first.record);
+            if (record_ambiguous) {
+                title += " #" + std::to_string(first.record_occurrence);
+            }
+            picture = pictures_.find(*first.record, first.record_occurrence);
+        }
+        const std::string kind = record_kind(changes);
+        std::string html = "<section class=\"record\" id=\"" + anchor + "\" data-kind=\"" + kind + "\"" +
+                           (breaking ? " data-breaking=\"\"" : "") + (picture ? " data-picture=\"\"" : "") +
+                           ">\r\n<h2><a href=\"#" + anchor + "\">" + title + "</a><span class=\"tag\">" + kind +
+                           "</span>" + (breaking ? "<span class=\"tag\">breaking</span>" : "") + "</h2>\r\n";
+        if (picture) {
+            html += picture->new_part ? part_picture(picture->old_part.get(), *picture->new_part,
+                                                     pictures_.top_cell(picture->new_part->top_cell_name.value))
+                                      : cell_picture(picture->marks, pictures_.base_unit_code());
+            html += "\r\n";
+        } else if (kind == "changed" && first.record) {
+            html += "<p class=\"no-picture\">Not pictured: the page draws at most " +
+                    std::to_string(pictures_.limit()) + " records (--pictures), breaking changes first.</p>\r\n";
+        }
+        if (first.record && setting_.affected_parts) {
+            const std::vector<std::string> parts = setting_.affected_parts(*first.record);
+            if (!parts.empty()) {
+                html += "<p class=\"affected\">Affects " + std::to_string(parts.size()) + " parts:";
+                for (const std::string& part : parts) {
+                    html += " <span class=\"part\">" + html_text(part) + "</span>";
+                }
+                html += "</p>\r\n";
+            }
+        }
+        html += "<ul class=\"lines\">\r\n";
+        for (const Change& change : changes) {
+            Change shown = change;
+            shown.ambiguous = shown.ambiguous || record_ambiguous;
+            html += std::string("<li") + (change.breaking ? " class=\"breaking\"" : "") + ">" +
+                    html_text(text_line(shown, change_path(change, record_ambiguous))) + "</li>\r\n";
+        }
+        return write_(html + "</ul>\r\n</section>\r\n");
+    }
+
+    bool end() { return write_(page_end("")); }
+
+private:
+    using Picture = PictureStore::Picture;
+
+    const std::function<bool(std::string_view)>& write_;
+    const DiffPageSetting& setting_;
+    const DocumentDiff& diff_;
+    const PictureStore& pictures_;
+};
+
+bool same_record(const Change& a, const Change& b) {
+    return a.record == b.record && a.record_occurrence == b.record_occurrence;
+}
+
+}  // namespace
+
+bool write_diff_page(const std::function<bool(std::string_view)>& write, const DiffPageSetting& setting,
+                     const DocumentDiff& diff, ChangeSpool& spool, const PictureStore& pictures) {
+    PageWriter page(write, setting, diff, pictures);
+    if (!spool.rewind() || !page.start()) {
+        return false;
+    }
+    std::vector<Change> changes;
+    Change change;
+    while (spool.next(change)) {
+        if (!changes.empty() && !same_record(changes.back(), change)) {
+            if (!page.section(changes)) {
+                return false;
+            }
+            changes.clear();
+        }
+        changes.push_back(std::move(change));
+    }
+    if (!changes.empty() && !page.section(changes)) {
+        return false;
+    }
+    return spool.good() && page.end();
+}
