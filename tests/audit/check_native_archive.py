@@ -36,7 +36,7 @@ def main(build, version):
         archive = Path(folder, name + ".tar.gz")
         with tarfile.open(archive) as tar:
             names = sorted(member.name for member in tar.getmembers() if not member.isdir())
-            manuals = [f"docs/{page.name}" for page in MANUALS.glob("*.md")]
+            manuals = [f"docs/{page.name}" for pattern in ("*.md", "*.png") for page in MANUALS.glob(pattern)]
             expected = sorted(f"{name}/{file}" for file in (
                 "complib-audit", "README.md", "CHANGELOG.md", "complib-audit-diff.schema.json",
                 "complib-audit-check.schema.json", *manuals))

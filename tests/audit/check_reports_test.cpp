@@ -193,7 +193,8 @@ TEST_F(CheckReportsTest, LocatesADocumentFromStandardInputInItsArtifact) {
 
 // Every format and its file, the text report going to standard output.
 const std::vector<std::pair<std::string, std::string>> file_reports = {
-    {"json", "check.json"}, {"junit", "check.xml"}, {"sarif", "check.sarif"}, {"codequality", "quality.json"}};
+    {"json", "check.json"}, {"junit", "check.xml"}, {"sarif", "check.sarif"}, {"codequality", "quality.json"},
+    {"html", "check.html"}};
 
 TEST_F(CheckReportsTest, EachReportOfOneRunIsTheReportOfARunOfItsOwn) {
     baseline_and_new_cells();

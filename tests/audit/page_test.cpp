@@ -329,7 +329,7 @@ TEST_F(PageRunTest, CheckPageRingsThePinsInQuestion) {
     EXPECT_EQ(outline(run.out), "cell-R0603 cell same=4 flagged=4\n");
     EXPECT_NE(run.out.find("data-rules=\"duplicate-pin-name empty-pin-name overlapping-pins\""), std::string::npos);
     EXPECT_NE(run.out.find("<td data-count=\"errors\">3</td><td data-count=\"warnings\">0</td>"
-                           "<td data-count=\"baselined\">0</td></tr></tbody>"),
+                           "<td data-count=\"baselined\">0</td><td data-count=\"approved\">0</td></tr></tbody>"),
               std::string::npos);
     const ToolRun bounded = audit({"check", "--format", "html", "--pictures", "0", broken});
     EXPECT_EQ(outline(bounded.out), "cell-R0603 cell not pictured\n");
@@ -404,6 +404,23 @@ TEST_F(PageRunTest, CheckPageCountsTheBaselined) {
               std::string::npos);
     EXPECT_NE(run.out.find("data-severity=\"baselined\" data-rules=\"duplicate-pin-name\""), std::string::npos);
     EXPECT_NE(run.out.find("[duplicate-pin-name] (baselined)</li>"), std::string::npos);
+}
+
+// An approved finding is counted apart from the baselined, with its reason
+// shown as text.
+TEST_F(PageRunTest, CheckPageCountsTheApprovedWithTheirReason) {
+    const std::string broken = document("cells.json", "cell", cells + "records 1 2\nGetPinName 12 0 \"1\"\n");
+    const std::string approvals = write_file(
+        "approvals.json",
+        R"({"approvals": [{"rule": "duplicate-pin-name", "record": "R0603", "reason": "two pads <one net>"}]})");
+    const ToolRun run = audit({"check", "--format", "html", "--approvals", approvals, broken});
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<td data-count=\"errors\">0</td><td data-count=\"warnings\">0</td>"
+                           "<td data-count=\"baselined\">0</td><td data-count=\"approved\">1</td>"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("data-severity=\"approved\" data-rules=\"duplicate-pin-name\""), std::string::npos);
+    EXPECT_NE(run.out.find("[duplicate-pin-name] (approved: two pads &lt;one net&gt;)</li>"), std::string::npos);
 }
 
 }  // namespace

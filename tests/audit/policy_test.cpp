@@ -393,7 +393,7 @@ TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
     const std::vector<std::string> lines = lines_of(check_help.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("; " + lines[0], check_usage);
-    EXPECT_NE(check_help.out.find("text, json, junit, sarif or codequality"), std::string::npos);
+    EXPECT_NE(check_help.out.find("text, json, junit, sarif, codequality or html"), std::string::npos);
     // Each rule's line: its id, its severity, what it finds; in the order
     // of the JUnit report's cases, which is the table's.
     document("cells.json", "cell", clean);

@@ -41,7 +41,7 @@ def expected_archives(options):
         "complib-audit-check.schema.json": source / "schema" / "complib-audit-check.schema.json",
         "complib-audit-codequality.schema.json": source / "schema" / "complib-audit-codequality.schema.json",
     }
-    tool.update((f"docs/{manual.name}", manual) for manual in (source / "docs").glob("*.md"))
+    tool.update((f"docs/{page.name}", page) for pattern in ("*.md", "*.png") for page in (source / "docs").glob(pattern))
     for ci_file in (source / "examples" / "ci").iterdir():
         tool[f"ci/{ci_file.name}"] = ci_file
     standins = {
@@ -51,7 +51,7 @@ def expected_archives(options):
         "standins/README.md": source / "standin" / "README.md",
         "standins/selftest.exe": Path(options.selftest_tool),
     }
-    standins.update((f"standins/examples/{example.name}", example) for example in (source / "examples").iterdir())
+    standins.update((f"standins/examples/{example.name}", example) for example in (source / "examples").glob("*.db"))
     # Every file of the self-test's cases; a template's file is written by the build.
     for case_file in (source / "selftest" / "cases").iterdir():
         if case_file.name.endswith(".in"):

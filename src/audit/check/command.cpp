@@ -74,6 +74,11 @@ bool open_all(const std::vector<std::string>& arguments, std::vector<Input>& inp
 class EveryFormat : public ReportFormat {
 public:
     explicit EveryFormat(std::vector<std::unique_ptr<ReportFormat>> formats) : formats_(std::move(formats)) {}
+    void cell_read(const Cell& cell) override {
+        for (const auto& format : formats_) {
+            format->cell_read(cell);
+        }
+    }
     void add(const ReportedFinding& finding) override {
         for (const auto& format : formats_) {
             format->add(finding);

@@ -79,6 +79,7 @@ public:
             section_.errors = section_.errors || rule.severity == Severity::error;
             section_.warnings = section_.warnings || rule.severity == Severity::warning;
         }
+        section_.baselined = section_.baselined || reported.state == FindingState::baselined;
         const std::string state(state_name(reported.state));
         const std::string because =
             reported.approval ? " (approved: " + html_text(reported.approval->reason) + ")" : " (" + state + ")";
@@ -130,6 +131,7 @@ private:
         std::set<std::string> rules;
         bool errors = false;
         bool warnings = false;
+        bool baselined = false;
         std::string lines;
         std::vector<PinMark> marks;
         bool pictured = false;
@@ -149,7 +151,10 @@ private:
         for (const std::string& rule : section_.rules) {
             rules += (rules.empty() ? "" : " ") + rule;
         }
-        const char* severity = section_.errors ? "error" : section_.warnings ? "warning" : "baselined";
+        const char* severity = section_.errors     ? "error"
+                               : section_.warnings  ? "warning"
+                               : section_.baselined ? "baselined"
+                                                    : "approved";
         std::string html = "<section class=\"record\" id=\"" + anchor + "\" data-kind=\"" +
                            (many ? std::string("document") : std::string(kind)) + "\" data-severity=\"" + severity +
                            "\" data-rules=\"" + rules + "\">\r\n<h2><a href=\"#" + anchor + "\">" +
