@@ -11,16 +11,6 @@
 #ifdef _WIN32
 #include "harness.h"
 
-// What follows the refusal of a file whose first bytes are not those of a document.
-inline const std::string mark_advice =
-    ": complib-dump writes none; remove the file's first 3 bytes (EF BB BF), or write the document again with "
-    "cmd.exe's >";
-inline const std::string utf16_advice =
-    ": the document is UTF-8 as complib-dump writes it, which Windows PowerShell 5's > re-encodes; write it byte for "
-    "byte with cmd.exe's > or PowerShell 7.4's";
-inline const std::string database_advice =
-    ": a database or another file, not a document; dump the library with complib-dump first";
-
 inline std::string audit_path() {
     return build_dir() + "\\bin\\complib-audit.exe";
 }
@@ -42,6 +32,16 @@ inline constexpr char text_end[] = "\n";
 inline constexpr char separator[] = "/";
 inline constexpr char full_device[] = "/dev/full";
 #endif
+
+// What follows the refusal of a file whose first bytes are not those of a document.
+inline const std::string mark_advice =
+    ": complib-dump writes none; remove the file's first 3 bytes (EF BB BF), or write the document again with "
+    "cmd.exe's >";
+inline const std::string utf16_advice =
+    ": the document is UTF-8 as complib-dump writes it, which Windows PowerShell 5's > re-encodes; write it byte for "
+    "byte with cmd.exe's > or PowerShell 7.4's";
+inline const std::string database_advice =
+    ": a database or another file, not a document; dump the library with complib-dump first";
 
 // What a usage error of the diff ends its line with.
 inline const std::string diff_usage =

@@ -2,7 +2,7 @@
 
 namespace {
 
-// The finding and the remedy are the README's table of rules, word for word
+// The finding and the remedy are the audit manual's table of rules, word for word
 // but for its code marks.
 constexpr std::array<RuleInfo, rule_count> rules{{
     {Rule::duplicate_record_name, "duplicate-record-name", Severity::error, RuleScope::any_document,
