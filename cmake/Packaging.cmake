@@ -17,7 +17,8 @@
 install(TARGETS complib-dump complib-pin complib-audit RUNTIME DESTINATION . COMPONENT tool)
 install(FILES README.md CHANGELOG.md schema/complib-dump.schema.json
     schema/complib-audit-diff.schema.json schema/complib-audit-check.schema.json
-    schema/complib-audit-codequality.schema.json DESTINATION . COMPONENT tool)
+    schema/complib-audit-codequality.schema.json schema/complib-audit-approvals.schema.json
+    DESTINATION . COMPONENT tool)
 install(DIRECTORY docs/ DESTINATION docs COMPONENT tool FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(FILES examples/ci/complib-audit-problem-matcher.json examples/ci/complib-audit.github-workflow.yml
     examples/ci/complib-audit.gitlab-ci.yml DESTINATION ci COMPONENT tool)

@@ -5,7 +5,8 @@
 # the reports' schemas.
 install(TARGETS complib-audit RUNTIME DESTINATION .)
 install(FILES README.md CHANGELOG.md schema/complib-audit-diff.schema.json
-    schema/complib-audit-check.schema.json DESTINATION .)
+    schema/complib-audit-check.schema.json schema/complib-audit-codequality.schema.json
+    schema/complib-audit-approvals.schema.json DESTINATION .)
 install(DIRECTORY docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 string(TOLOWER ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR} native_system)

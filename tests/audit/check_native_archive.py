@@ -39,7 +39,8 @@ def main(build, version):
             manuals = [f"docs/{page.name}" for pattern in ("*.md", "*.png") for page in MANUALS.glob(pattern)]
             expected = sorted(f"{name}/{file}" for file in (
                 "complib-audit", "README.md", "CHANGELOG.md", "complib-audit-diff.schema.json",
-                "complib-audit-check.schema.json", *manuals))
+                "complib-audit-check.schema.json", "complib-audit-codequality.schema.json",
+                "complib-audit-approvals.schema.json", *manuals))
             if names != expected:
                 raise AssertionError(f"{archive.name} holds {names}, not {expected}")
             tar.extractall(folder)

@@ -40,6 +40,7 @@ def expected_archives(options):
         "complib-audit-diff.schema.json": source / "schema" / "complib-audit-diff.schema.json",
         "complib-audit-check.schema.json": source / "schema" / "complib-audit-check.schema.json",
         "complib-audit-codequality.schema.json": source / "schema" / "complib-audit-codequality.schema.json",
+        "complib-audit-approvals.schema.json": source / "schema" / "complib-audit-approvals.schema.json",
     }
     tool.update((f"docs/{page.name}", page) for pattern in ("*.md", "*.png") for page in (source / "docs").glob(pattern))
     for ci_file in (source / "examples" / "ci").iterdir():
