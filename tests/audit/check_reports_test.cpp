@@ -99,6 +99,27 @@ TEST_F(CheckReportsTest, SarifLocatesEveryFindingAndMarksTheBaselinedOnes) {
     EXPECT_EQ(sarif.out.substr(sarif.out.size() - results.size()), results);
 }
 
+// An approved finding is a suppression whose justification is the
+// approval's reason, and no entry of Code Quality.
+TEST_F(CheckReportsTest, AnApprovalIsASuppressionWithItsReason) {
+    baseline_and_new_cells();
+    write_file("approvals.json",
+               R"({"approvals": [{"rule": "empty-pin-name", "record": "C2", "reason": "a \"no connect\" pad"}]})");
+    const std::vector<std::string> both = {"--baseline", "base.json", "--approvals", "approvals.json", "cells.json"};
+    std::vector<std::string> sarif_arguments = {"--format", "sarif"};
+    sarif_arguments.insert(sarif_arguments.end(), both.begin(), both.end());
+    const ToolRun sarif = check(sarif_arguments);
+    EXPECT_EQ(sarif.status, 0u) << sarif.err;
+    EXPECT_EQ(json_strings_of(sarif.out, "justification"),
+              (std::vector<std::string>{"in the baseline", R"(a \"no connect\" pad)", "in the baseline"}));
+
+    std::vector<std::string> quality_arguments = {"--format", "codequality"};
+    quality_arguments.insert(quality_arguments.end(), both.begin(), both.end());
+    const ToolRun quality = check(quality_arguments);
+    EXPECT_EQ(quality.out, std::string("[") + crlf + "]" + crlf);
+    EXPECT_EQ(quality.status, 0u);
+}
+
 // A finding of many records names no record: its element alone.
 TEST_F(CheckReportsTest, SarifGivesAFindingOfManyRecordsItsMemberAlone) {
     document("cells.json", "cell", "generate cells 2 1\nGetDescription 1 -1 null\n");
