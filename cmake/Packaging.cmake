@@ -1,6 +1,6 @@
 # The Windows release. `cmake --install` puts the tool, complib-pin,
 # complib-audit, the README with the manuals in docs/, the CHANGELOG, the
-# document's schema and the diff and check reports', and the CI files into the prefix; `cpack` makes two ZIPs,
+# document's schema and the diff and check reports', and the CI files in ci/ into the prefix; `cpack` makes two ZIPs,
 # both holding the folder complib-dump-<version>-win32:
 #
 #   complib-dump-<version>-win32.zip           what `cmake --install` installs
@@ -20,8 +20,7 @@ install(FILES README.md CHANGELOG.md schema/complib-dump.schema.json
     schema/complib-audit-codequality.schema.json schema/complib-audit-approvals.schema.json
     DESTINATION . COMPONENT tool)
 install(DIRECTORY docs/ DESTINATION docs COMPONENT tool FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
-install(FILES examples/ci/complib-audit-problem-matcher.json examples/ci/complib-audit.github-workflow.yml
-    examples/ci/complib-audit.gitlab-ci.yml DESTINATION ci COMPONENT tool)
+install(DIRECTORY examples/ci/ DESTINATION ci COMPONENT tool)
 
 set(standins_folder standins)
 install(TARGETS complib-dump-standin complib-selftest RUNTIME DESTINATION ${standins_folder}

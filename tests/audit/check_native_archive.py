@@ -1,8 +1,8 @@
 """The native release: cpack's archive of the linux-x86_64 build holds the
 folder complib-audit-<version>-linux-x86_64 with the files the README names
-(the manuals under docs/ with it),
-and its complib-audit is a static x86-64 ELF program (no interpreter, no
-library needed) that runs.
+(the manuals under docs/ and the CI files under ci/ with it),
+whose pages link only to what it holds, and its complib-audit is a static
+x86-64 ELF program (no interpreter, no library needed) that runs.
 
 Usage: check_native_archive.py BUILD_DIR VERSION"""
 
@@ -14,7 +14,10 @@ import tempfile
 from pathlib import Path
 
 PT_INTERP, PT_DYNAMIC = 3, 2
-MANUALS = Path(__file__).resolve().parents[2] / "docs"
+SOURCE = Path(__file__).resolve().parents[2]
+MANUALS = SOURCE / "docs"
+sys.path.insert(0, str(SOURCE / "tests" / "release"))
+from check_links import check_unpacked  # noqa: E402
 
 
 def program_headers(elf):
@@ -37,13 +40,15 @@ def main(build, version):
         with tarfile.open(archive) as tar:
             names = sorted(member.name for member in tar.getmembers() if not member.isdir())
             manuals = [f"docs/{page.name}" for pattern in ("*.md", "*.png") for page in MANUALS.glob(pattern)]
+            ci_files = [f"ci/{ci_file.name}" for ci_file in (SOURCE / "examples" / "ci").iterdir()]
             expected = sorted(f"{name}/{file}" for file in (
                 "complib-audit", "README.md", "CHANGELOG.md", "complib-audit-diff.schema.json",
                 "complib-audit-check.schema.json", "complib-audit-codequality.schema.json",
-                "complib-audit-approvals.schema.json", *manuals))
+                "complib-audit-approvals.schema.json", *manuals, *ci_files))
             if names != expected:
                 raise AssertionError(f"{archive.name} holds {names}, not {expected}")
             tar.extractall(folder)
+        check_unpacked(Path(folder, name))
         program = Path(folder, name, "complib-audit")
         kinds = program_headers(program.read_bytes())
         if PT_INTERP in kinds or PT_DYNAMIC in kinds:

@@ -2,6 +2,10 @@
 
 Usage: check_links.py SOURCE_DIR
 
+The release's tests check the unpacked archives' pages the same way
+(`check_unpacked`), where a link must also stay inside the archive's folder:
+a page that a user reads from the archive links only to what it ships.
+
 A link `[text](path#anchor)` outside code must name a file or folder that
 exists, relative to its page, and an anchor must be one that the page it
 names (its own page for `#anchor` alone) makes of a heading, the way the
@@ -46,8 +50,8 @@ def anchors(markdown):
     return made
 
 
-def broken_links(page):
-    """Each link of the page that leads nowhere, with why."""
+def broken_links(page, root=None):
+    """Each link of the page that leads nowhere, or outside `root` when given, with why."""
     broken = []
     for line in prose(page.read_text(encoding="utf-8")):
         for target in LINK.findall(line):
@@ -55,7 +59,9 @@ def broken_links(page):
                 continue
             path, _, anchor = target.partition("#")
             linked = (page.parent / path).resolve() if path else page
-            if not linked.exists():
+            if root is not None and not linked.is_relative_to(Path(root).resolve()):
+                broken.append(f"{target}: outside {Path(root).name}")
+            elif not linked.exists():
                 broken.append(f"{target}: no such file")
             elif anchor and (linked.suffix != ".md" or anchor not in anchors(linked.read_text(encoding="utf-8"))):
                 broken.append(f"{target}: no such heading")
@@ -68,8 +74,18 @@ def pages(source):
             yield page
 
 
+def check_unpacked(folder):
+    """Every page of an unpacked archive links only to what the archive holds."""
+    folder = Path(folder)
+    broken = [f"{page.relative_to(folder)}: {link}" for page in sorted(folder.rglob("*.md"))
+              for link in broken_links(page, root=folder)]
+    if broken:
+        raise AssertionError(f"{folder.name}: links to what the archive does not hold:\n" + "\n".join(broken))
+    print(f"{folder.name}: every relative link stays inside it")
+
+
 def check_the_checker():
-    """A link to a missing file, to a missing heading, and ones that work."""
+    """A link to a missing file, to a missing heading, out of the root, and ones that work."""
     with tempfile.TemporaryDirectory() as folder:
         Path(folder, "other.md").write_text("# Other\n\n## The map of `src/`\n\n## Tests\n\n## Tests\n\n```\n# Code\n```\n")
         page = Path(folder, "page.md")
@@ -82,6 +98,12 @@ def check_the_checker():
                   "other.md#code: no such heading"]
         if found != wanted:
             raise AssertionError(f"the check finds {found} in its own page, want {wanted}")
+        shipped = Path(folder, "shipped")
+        shipped.mkdir()
+        Path(shipped, "page.md").write_text("[a](../other.md) [b](page.md#page) [c](../shipped/page.md)\n# Page\n")
+        found = broken_links(Path(shipped, "page.md"), root=shipped)
+        if found != ["../other.md: outside shipped"]:
+            raise AssertionError(f"the check finds {found} in a page of its own folder, want the link out of it")
 
 
 def main(source_dir):

@@ -3,7 +3,9 @@
 Makes the archives with cpack from the build tree and checks that each holds
 exactly its files, byte for byte the ones built and in the source tree; that
 `cmake --install` installs the same; that the executables carry the
-project's version; and that the stand-in kit, unpacked, runs on its own.
+project's version; that the pages of both archives, unpacked into one folder
+as a site unpacks them, link only to what they hold; and that the stand-in
+kit, unpacked, runs on its own.
 The kit's self-test is run by check_selftest.py.
 """
 
@@ -14,6 +16,7 @@ import tempfile
 import zipfile
 from pathlib import Path
 
+from check_links import check_unpacked
 from tool_runs import run_tool
 from version_resource import version_info
 
@@ -134,7 +137,8 @@ def check_kit_runs(options, kit):
 
 def check_changelog(options):
     changelog = (Path(options.source_dir) / "CHANGELOG.md").read_text(encoding="utf-8")
-    newest = re.search(r"^## (\S+)", changelog, re.MULTILINE)
+    # The changes made since the release stand under "## Unreleased" above it.
+    newest = re.search(r"^## (?!Unreleased$)(\S+)", changelog, re.MULTILINE)
     if not newest or newest.group(1) != options.version:
         raise AssertionError(f"the CHANGELOG's newest version is not {options.version}")
 
@@ -163,8 +167,10 @@ def main():
         check_version_resource(options, kit_archive["standins/complib-dump.exe"])
         check_version_resource(options, kit_archive["standins/selftest.exe"], "selftest")
 
-        with zipfile.ZipFile(packages / f"{folder}-standins.zip") as zipped:
-            zipped.extractall(Path(scratch, "unpacked"))
+        for name in archives:
+            with zipfile.ZipFile(packages / name) as zipped:
+                zipped.extractall(Path(scratch, "unpacked"))
+        check_unpacked(Path(scratch, "unpacked", folder))
         check_kit_runs(options, Path(scratch, "unpacked", folder, "standins"))
 
 
