@@ -333,6 +333,13 @@ TEST_F(CheckTest, WritesFormatCharactersEscapedForEachFormat) {
         << junit;
     const std::string json = check({"--format", "json", "cells.json"}).out;
     EXPECT_EQ(json_strings_of(json, "record"), std::vector<std::string>(std::begin(names_json), std::end(names_json)));
+    // The messages that a CI server's pages show are the text report's.
+    const std::string sarif = check({"--format", "sarif", "cells.json"}).out;
+    EXPECT_NE(sarif.find(R"("message":{"text":"cell \"N\\u202Ecba\" has no pins"})"), std::string::npos) << sarif;
+    const std::string quality = check({"--format", "codequality", "cells.json"}).out;
+    EXPECT_EQ(json_strings_of(quality, "description"),
+              (std::vector<std::string>{R"(cell \"N\\u202Ecba\" has no pins)", R"(cell \"N\\u2028\" has no pins)",
+                                        R"(cell \"N\\uE0001\" has no pins)"}));
     const std::string page = check({"--format", "html", "cells.json"}).out;
     EXPECT_NE(page.find(">cell N\\u202Ecba</a>"), std::string::npos) << page;
     for (const char* raw : {"\xE2\x80\xAE", "\xE2\x80\xA8", "\xF3\xA0\x80\x81"}) {

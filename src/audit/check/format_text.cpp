@@ -5,11 +5,8 @@
 #include "audit/line_end.h"
 #include "document/format_character.h"
 
-namespace {
-
-// Keeps a finding on one line, and each name as it reads: control bytes
-// become \xHH, format characters \uHHHH, and a backslash is doubled so that
-// those stay apart from the text's own.
+// Control bytes become \xHH, format characters \uHHHH, and a backslash is
+// doubled so that those stay apart from the text's own.
 std::string text_escaped(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
@@ -35,6 +32,8 @@ std::string text_escaped(std::string_view text) {
     }
     return escaped;
 }
+
+namespace {
 
 class TextFormat : public ReportFormat {
 public:
