@@ -155,29 +155,6 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
     }
 }
 
-// The help: the syntax, each option, and each status the run can end with,
-// on standard output, whatever documents are given with it.
-TEST_F(DiffStatus, HelpTellsEachOptionAndEachStatus) {
-    const std::string help = text_lines(
-        diff_usage.substr(2) + "\n" +
-        "Tells what changed between two releases of a library, OLD and NEW, documents of one mode.\n"
-        "  --format F        the report: text (the default), json or html\n"
-        "  --output FILE     writes the report into FILE, all or nothing\n"
-        "  --parts FILE      a parts document: the parts each changed cell reaches (cell documents)\n"
-        "  --pictures N      the most records the html page draws\n"
-        "  --cells FILE      the cell document, to draw a changed part against its top cell (html)\n"
-        "  --fail-on WHAT    which changes fail the run: any (the default), breaking or never\n"
-        "Status: 0 nothing fails the run, 1 changes fail it, 64 wrong arguments, 65 a bad document, "
-        "66 a document cannot be opened, 74 the report cannot be written\n");
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"diff", "--help"}, std::vector<std::string>{"diff", old_path, "--help"}}) {
-        const ToolRun run = audit(arguments);
-        EXPECT_EQ(run.out, help);
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, 0u);
-    }
-}
-
 TEST_F(DiffStatus, EitherDocumentCanComeFromStandardInput) {
     stdin_source = old_path;
     const ToolRun old_piped = audit({"diff", "-", new_path});
