@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audit/line_end.h"
+#include "document/format_character.h"
 
 namespace {
 
@@ -72,11 +73,15 @@ std::string shown_name(const std::string& name) {
     std::string shown;
     for (std::size_t at = 0; at < name.size();) {
         const std::size_t length = utf8_length(name, at);
+        const EncodedFormatCharacter format = format_character_at(name, at);
         if (length == 0) {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(name[at]));
             shown += hex;
             ++at;
+        } else if (format.length > 0) {
+            shown += code_point_escape(format.code);
+            at += length;
         } else {
             shown.append(name, at, length);
             at += length;

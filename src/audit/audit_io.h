@@ -33,7 +33,8 @@ bool audit_arguments(int argc, char** argv, std::vector<std::string>& arguments,
 void print_audit_error(const std::string& line);
 
 // A name as messages and reports show it: as given, but for each byte that
-// is not part of a UTF-8 character, shown as \xHH.
+// is not part of a UTF-8 character, shown as \xHH, and each format
+// character, as \uHHHH.
 std::string shown_name(const std::string& name);
 
 // "usage: complib-audit <syntax>", the syntax of one command or of all.

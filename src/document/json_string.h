@@ -4,7 +4,9 @@
 #include <string_view>
 
 // Appends `text` (UTF-8) as one JSON string, quotes included: the quote, the
-// backslash and the control characters escaped, everything else as it is.
+// backslash, the control characters and the format characters escaped (a
+// reader gets the same text, a person sees where they are), everything
+// else as it is.
 void append_json_string(std::string& out, std::string_view text);
 
 inline std::string json_string(std::string_view text) {

@@ -301,6 +301,70 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
         << junit;
 }
 
+// Format characters, which would show a name as another (a right-to-left
+// override, a line separator, a tag), in each format that a person reads,
+// in the diff's text report, and in a file's name on standard error. The
+// dump cannot write them from code page 1252: the document is given them
+// afterwards.
+TEST_F(CheckTest, WritesFormatCharactersEscapedForEachFormat) {
+    const ToolRun dumped = dump("cell", cell(1, "NRLO", {}) + cell(2, "NLS", {}) + cell(3, "NTAG", {}));
+    ASSERT_EQ(dumped.status, 0u);
+    std::string document = dumped.out;
+    const std::pair<const char*, const char*> replaced[] = {
+        {"NRLO", "N\xE2\x80\xAE" "cba"}, {"NLS", "N\xE2\x80\xA8"}, {"NTAG", "N\xF3\xA0\x80\x81"}};
+    for (const auto& [name, bytes] : replaced) {
+        const std::size_t at = document.find(name);
+        ASSERT_NE(at, std::string::npos);
+        document.replace(at, std::string(name).size(), bytes);
+    }
+    write_file("old.json", dumped.out);
+    write_file("cells.json", document);
+    const std::string names_text[] = {"N\\u202Ecba", "N\\u2028", "N\\uE0001"};
+    const std::string names_json[] = {"N\\u202ecba", "N\\u2028", "N\\udb40\\udc01"};
+
+    std::string lines;
+    for (const std::string& name : names_text) {
+        lines += "cells.json: " + name + ": warning: cell \"" + name + "\" has no pins [cell-without-pins]" + text_end;
+    }
+    EXPECT_EQ(check({"cells.json"}).out, lines + "0 errors, 3 warnings, 0 suppressed" + text_end);
+    const std::string junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"}).out;
+    EXPECT_NE(junit.find("cells.json: N\\u202Ecba: warning: cell &quot;N\\u202Ecba&quot; has no pins"),
+              std::string::npos)
+        << junit;
+    const std::string json = check({"--format", "json", "cells.json"}).out;
+    EXPECT_EQ(json_strings_of(json, "record"), std::vector<std::string>(std::begin(names_json), std::end(names_json)));
+    // The messages that a CI server's pages show are the text report's.
+    const std::string sarif = check({"--format", "sarif", "cells.json"}).out;
+    EXPECT_NE(sarif.find(R"("message":{"text":"cell \"N\\u202Ecba\" has no pins"})"), std::string::npos) << sarif;
+    const std::string quality = check({"--format", "codequality", "cells.json"}).out;
+    EXPECT_EQ(json_strings_of(quality, "description"),
+              (std::vector<std::string>{R"(cell \"N\\u202Ecba\" has no pins)", R"(cell \"N\\u2028\" has no pins)",
+                                        R"(cell \"N\\uE0001\" has no pins)"}));
+    const std::string page = check({"--format", "html", "cells.json"}).out;
+    EXPECT_NE(page.find(">cell N\\u202Ecba</a>"), std::string::npos) << page;
+    for (const char* raw : {"\xE2\x80\xAE", "\xE2\x80\xA8", "\xF3\xA0\x80\x81"}) {
+        EXPECT_EQ(page.find(raw), std::string::npos) << raw;
+    }
+
+    const ToolRun diff = run_program(audit_path(), {"diff", "old.json", "cells.json"}, folder_);
+    std::string changes = "3 added, 3 removed, 0 changed, 0 renumbered; 3 breaking\n";
+    for (const std::string& name : names_json) {
+        changes += "added \"" + name + "\" (id " + std::to_string(&name - names_json + 1) + ")\n";
+    }
+    changes += "removed \"NRLO\" (id 1) [breaking]\nremoved \"NLS\" (id 2) [breaking]\nremoved \"NTAG\" (id 3) [breaking]\n";
+    EXPECT_EQ(diff.out, text_lines(changes));
+    EXPECT_EQ(diff.status, 1u);
+
+    const std::string missing = folder_ + separator + "cells\xE2\x80\xAEnosj.json";
+#ifdef _WIN32
+    const ToolRun refused = run_program_unicode(audit_path(), {"check", missing});
+#else
+    const ToolRun refused = run_program(audit_path(), {"check", missing});
+#endif
+    EXPECT_EQ(refused.err, "complib-audit: " + folder_ + separator + "cells\\u202Enosj.json: cannot be opened" + text_end);
+    EXPECT_EQ(refused.status, 66u);
+}
+
 // A finding's path names its element by name, or by position where the name
 // is empty; the unmapped pin of a top cell by position alone.
 TEST_F(CheckTest, PathsNameTheElementByNameOrPosition) {

@@ -153,14 +153,25 @@ changed "C0805" / pin "1" / xy_raw: [0, 0] (hr 0) -> [1, 1] (hr 0) [breaking]
 placed "C0805" by 7 parts, affected: "CAP-A", "CAP-B", "CAP-C", "CAP-D", "CAP-E" and 2 more
 )",
      1},
-    // Each record of a repeated name has its own impact, under its path.
-    {"records_of_one_name_each_have_their_impact", "records 1 2 3 5\nGetName 5 0 \"R0603\"\n",
-     "records 1 2 3 5\nGetName 5 0 \"R0603\"\nGetDescription 1 0 \"Resistor\"\nGetDescription 5 0 \"Other\"\n", "",
-     R"(0 added, 0 removed, 2 changed, 0 renumbered; 0 breaking; 0 parts affected
+    // Each record of a repeated name has its own impact, under its path;
+    // the first lists the name's parts, the others, the removed one too,
+    // refer to it. A name that no part places has no list to refer to.
+    {"records_of_one_name_list_their_parts_once",
+     "records 1 2 3 5 6 7\nGetName 5 0 \"R0603\"\nGetName 6 0 \"R0603\"\nGetName 7 0 \"C0805\"\n",
+     "records 1 2 3 5 7\nGetName 5 0 \"R0603\"\nGetName 7 0 \"C0805\"\nGetDescription 1 0 \"Resistor\"\n"
+     "GetDescription 5 0 \"Other\"\nGetDescription 3 0 \"Cap\"\nGetDescription 7 0 \"Cap\"\n",
+     "",
+     R"(0 added, 1 removed, 4 changed, 0 renumbered; 1 breaking; 3 parts affected
 changed "R0603" #1 / description: "Chip resistor" (hr 0) -> "Resistor" (hr 0) [ambiguous key]
 placed "R0603" #1 by 3 parts: "RES-10K", "RES-1K", "LED-PAIR"
+changed "C0805" #1 / description: null (hr -1) -> "Cap" (hr 0) [ambiguous key]
+placed "C0805" #1 by no part
 changed "R0603" #2 / description: null (hr -1) -> "Other" (hr 0) [ambiguous key]
-placed "R0603" #2 by 3 parts: "RES-10K", "RES-1K", "LED-PAIR"
+placed "R0603" #2 by 3 parts: listed at "R0603" #1
+changed "C0805" #2 / description: null (hr -1) -> "Cap" (hr 0) [ambiguous key]
+placed "C0805" #2 by no part
+removed "R0603" #3 (id 6) [breaking] [ambiguous key]
+placed "R0603" #3 by 3 parts, affected: listed at "R0603" #1
 )",
      1},
     // A part number given twice is one part; a part placing no changed cell
@@ -227,6 +238,55 @@ TEST_F(AuditTest, JsonReportListsEveryPartOfEachChangedCell) {
               R"("renumbered":0,"breaking":0,"affected_parts":0},"changes":[],"impact":[]})"
               "\r\n");
     EXPECT_EQ(unchanged.status, 0u);
+}
+
+// Records of one name: the first impact of the name lists its parts, the
+// later ones name it in "parts_at". An impact of a name that no part places,
+// before them, lists its none and leaves the others alone.
+TEST_F(AuditTest, JsonReportListsEachNamesPartsOnce) {
+    const std::string repeated = "GetName 5 0 \"R0603\"\nGetName 6 0 \"R0603\"\n";
+    const std::string old_path = document("old.json", "cell", "records 3 1 5 6\n" + cells + repeated);
+    const std::string new_path = document(
+        "new.json", "cell",
+        "records 3 1 5\n" + cells + repeated + "GetDescription 3 0 \"Cap\"\nGetDescription 5 0 \"Other\"\n");
+    const std::string parts_path = document("parts.json", "parts", parts);
+    const ToolRun run = audit({"diff", "--format", "json", "--parts", parts_path, old_path, new_path});
+    const std::string impact = run.out.substr(run.out.find(R"("impact":)"));
+    EXPECT_EQ(impact,
+              R"("impact":[{"record":"C0805","path":"\"C0805\"","affected":false,"parts":[]},)"
+              R"({"record":"R0603","path":"\"R0603\" #2","affected":false,"parts":["RES-10K","RES-1K","LED-PAIR"]},)"
+              R"({"record":"R0603","path":"\"R0603\" #3","affected":true,"parts_at":"\"R0603\" #2"}]})"
+              "\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1u);
+}
+
+// The page, likewise: the section of the name's first record lists its
+// parts, each later one links to it; a section of a cell no part places
+// has no such line.
+TEST_F(AuditTest, PageListsEachNamesPartsOnce) {
+    const std::string repeated = "GetName 5 0 \"R0603\"\nGetName 6 0 \"R0603\"\n";
+    const std::string old_path = document("old.json", "cell", "records 3 1 5 6\n" + cells + repeated);
+    const std::string new_path = document("new.json", "cell",
+                                          "records 3 1 5 6\n" + cells + repeated +
+                                              "GetDescription 3 0 \"Cap\"\nGetDescription 1 0 \"A&B\"\n"
+                                              "GetDescription 5 0 \"Other\"\nGetDescription 6 0 \"Other\"\n");
+    const std::string parts_path =
+        document("parts.json", "parts", parts + "GetPartNumber 41 0 \"RES<1K>\"\n");
+    const ToolRun run = audit({"diff", "--format", "html", "--parts", parts_path, old_path, new_path});
+    std::string lines;
+    const std::string opening = "<p class=\"affected\">";
+    for (std::size_t at = run.out.find(opening); at != std::string::npos; at = run.out.find(opening, at + 1)) {
+        lines += run.out.substr(at, run.out.find("</p>", at) + 4 - at) + "\n";
+    }
+    EXPECT_EQ(lines,
+              "<p class=\"affected\">Affects 3 parts: <span class=\"part\">RES-10K</span> "
+              "<span class=\"part\">RES&lt;1K&gt;</span> <span class=\"part\">LED-PAIR</span></p>\n"
+              "<p class=\"affected\">Affects 3 parts: listed at <a href=\"#cell-R0603\">cell R0603 #1</a></p>\n"
+              "<p class=\"affected\">Affects 3 parts: listed at <a href=\"#cell-R0603\">cell R0603 #1</a></p>\n");
+    EXPECT_NE(run.out.find("<section class=\"record\" id=\"cell-R0603\""), std::string::npos);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1u);
 }
 
 // The parts document may come from standard input, and the report go to a file.

@@ -77,12 +77,14 @@ TEST_F(PartPlacementsTest, EachPartOnceInTheDocumentsOrder) {
         EXPECT_EQ(placing(placements, cell), parts) << cell;
     }
     EXPECT_EQ(placements.part_count(), 5u);
+    EXPECT_EQ(placements.cell_count(), 4u);  // C1, C2, C3 and ""
 }
 
 TEST_F(PartPlacementsTest, AnEmptyDocumentPlacesNothing) {
     const PartPlacements& placements = index({});
     EXPECT_TRUE(placements.parts_placing("C1").empty());
     EXPECT_EQ(placements.part_count(), 0u);
+    EXPECT_EQ(placements.cell_count(), 0u);
 }
 
 // Many parts on few cells in no order, part numbers repeated far apart:

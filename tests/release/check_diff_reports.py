@@ -63,6 +63,16 @@ def wrong_impact_reports(report, plain):
     yield "a cell's impact without its parts", {**report, "impact": [{k: v for k, v in impact.items() if k != "parts"}]}
     yield "a part listed twice", {**report, "impact": [{**impact, "parts": impact["parts"] * 2}]}
     yield "a cell's path without its quotes", {**report, "impact": [{**impact, "path": impact["record"]}]}
+    later = later_impact(impact)
+    yield "a later impact with the parts too", {**report, "impact": [impact, {**later, "parts": impact["parts"]}]}
+    yield "a reference without the record's occurrence", {
+        **report, "impact": [impact, {**later, "parts_at": impact["path"]}]}
+
+
+def later_impact(impact):
+    """Another record of the impact's cell, which refers to the first for its parts."""
+    listed = {k: v for k, v in impact.items() if k != "parts"}
+    return {**listed, "path": impact["path"] + " #2", "parts_at": impact["path"] + " #1"}
 
 
 def block_after(blocks, command):
@@ -130,6 +140,10 @@ def main(node, node_modules, schema_path, manual_path, wine_run, dump_tool, libr
     if not examples:
         raise AssertionError(f"the manual's {SECTIONS} show no JSON report")
     reports.update((f"the manual's example {at + 1}", json.dumps(json.loads(text))) for at, text in enumerate(examples))
+    with_parts = json.loads(reports["the cell pair with its parts"])
+    first = with_parts["impact"][0]
+    reports["a repeated cell's impacts"] = json.dumps(
+        {**with_parts, "impact": [{**first, "path": first["path"] + " #1"}, later_impact(first)]})
     for report in reports.values():
         validator.validate(json.loads(report))
     kinds = {change["kind"] for report in reports.values() for change in json.loads(report)["changes"]}

@@ -172,6 +172,26 @@ try {
     if (!markup.titles.includes("cell <script>alert(1)</script>&\"'")) fault("cell.html: the markup cell's name not shown as text");
     if (!markup.pins.includes("<b>1</b>")) fault("cell.html: the pin <b>1</b> not named as text");
     if (markup.elements !== 0) fault(`cell.html: ${markup.elements} elements made of names`);
+    // A name with a right-to-left override shows the escape, its characters
+    // left to right as they are written, not the name reordered.
+    const bidi = await open(browser, "bidi.html");
+    const override = await bidi.evaluate(() => {
+        const link = [...document.querySelectorAll("section.record h2 a")]
+            .find((a) => a.textContent.startsWith("cell NEW1"));
+        if (!link) return null;
+        const text = link.firstChild;
+        const lefts = [];
+        for (let at = 0; at < text.length; at++) {
+            const range = document.createRange();
+            range.setStart(text, at);
+            range.setEnd(text, at + 1);
+            lefts.push(range.getBoundingClientRect().left);
+        }
+        return { shown: link.textContent, inOrder: lefts.every((left, at) => at === 0 || left > lefts[at - 1]) };
+    });
+    if (override?.shown !== "cell NEW1\\u202Ecba" || !override.inOrder) {
+        fault(`bidi.html: the overridden name shown as ${JSON.stringify(override)}, not as NEW1\\u202Ecba in order`);
+    }
     // Showing one kind: the other sections are hidden, by the anchor alone.
     await page.goto(page.url().split("#")[0] + "#only-added");
     const shown = await page.evaluate(() => [...document.querySelectorAll("section.record")]

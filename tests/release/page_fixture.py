@@ -31,6 +31,12 @@ def write_documents(work, wine_run, tool, library_dir):
             document.write_bytes(dump(wine_run, tool, mode, library_dir, db).encode("utf-8") + b"\r\n")
             paths.append(document)
         documents[mode] = tuple(paths)
+    # NEW's added cell named with a right-to-left override, which the dump
+    # cannot write from code page 1252: a page that showed it raw would
+    # show the name as "NEW1abc".
+    new_cells = work / "cell-new.json"
+    overridden = new_cells.read_text(encoding="utf-8").replace('"name":"NEW1"', '"name":"NEW1\u202ecba"')
+    (work / "bidi-new.json").write_text(overridden, encoding="utf-8", newline="")
     return documents
 
 
@@ -51,6 +57,7 @@ def write_reports(work, wine_run, audit_tool):
         "parts.html": ["diff", "--format", "html", "--cells", "cell-new.json", "parts-old.json", "parts-new.json"],
         "check.html": ["check", "--format", "html", "cell-new.json", "parts-new.json"],
         "check.json": ["check", "--format", "json", "cell-new.json", "parts-new.json"],
+        "bidi.html": ["diff", "--format", "html", "cell-old.json", "bidi-new.json"],
     }
     for name, arguments in runs.items():
         run = audit(wine_run, audit_tool, *arguments, "--output", name, cwd=work)

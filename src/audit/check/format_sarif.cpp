@@ -76,7 +76,7 @@ public:
         line_ += ",\"level\":";
         append_json_string(line_, severity_name(rule.severity));
         line_ += ",\"message\":{\"text\":";
-        append_json_string(line_, finding.message);
+        append_json_string(line_, text_escaped(finding.message));
         line_ += "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":";
         line_ += uri_.of(reported.artifact);
         line_ += "},\"region\":{\"startLine\":1}},\"logicalLocations\":[";

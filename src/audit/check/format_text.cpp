@@ -3,16 +3,22 @@
 #include "audit/check/formats.h"
 #include "audit/check/labels.h"
 #include "audit/line_end.h"
+#include "document/format_character.h"
 
-namespace {
-
-// Keeps a finding on one line: control bytes become \xHH, and a backslash
-// is doubled so that those stay apart from the text's own.
+// Control bytes become \xHH, format characters \uHHHH, and a backslash is
+// doubled so that those stay apart from the text's own.
 std::string text_escaped(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        const EncodedFormatCharacter format = format_character_at(text, at);
+        if (format.length > 0) {
+            escaped += code_point_escape(format.code);
+            at += format.length;
+            continue;
+        }
         if (byte < 0x20 || byte == 0x7f) {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02X", byte);
@@ -22,9 +28,12 @@ std::string text_escaped(std::string_view text) {
         } else {
             escaped += c;
         }
+        ++at;
     }
     return escaped;
 }
+
+namespace {
 
 class TextFormat : public ReportFormat {
 public:

@@ -26,6 +26,10 @@ std::unique_ptr<ReportFormat> make_format(FormatKind kind, ReportSink& out,
 // A finding as the text format writes it, without its line end:
 // `FILE: RECORD: severity: message [rule-id]`.
 std::string finding_line(const ReportedFinding& reported);
+// A text as the text format writes it, on one line and each name reading
+// as itself; also the message that the formats read in a CI server's pages
+// hold.
+std::string text_escaped(std::string_view text);
 
 // Starts `line` as the next item of an array written an item a line:
 // CR LF before the first, a comma and CR LF before the others.

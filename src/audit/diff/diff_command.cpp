@@ -40,7 +40,8 @@ public:
         }
         if (change && change->record && !(change->kind == ChangeKind::added && change->path.empty())) {
             const std::string& record = *change->record;
-            open_ = CellImpact{record, record_path(record, change->record_occurrence, diff.record_ambiguous(record)),
+            open_ = CellImpact{record, change->record_occurrence,
+                               record_path(record, change->record_occurrence, diff.record_ambiguous(record)),
                                change->breaking};
             occurrence_ = change->record_occurrence;
         }
@@ -53,9 +54,9 @@ private:
 };
 
 // One pass over the spooled changes: each written, when `changes`, and each
-// cell's impact after its last change, when `placements`.
+// cell's impact after its last change, when `listing`.
 bool write_pass(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, ChangeSpool& spool, bool changes,
-                const PartPlacements* placements) {
+                PartListing* listing) {
     if (!spool.rewind()) {
         return false;
     }
@@ -67,8 +68,8 @@ bool write_pass(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, 
     bool more = true;
     while (more) {
         more = spool.next(change);
-        if (placements && groups.ended(more ? &change : nullptr, diff, impact)) {
-            if (!out.write(report_impact(format, impact, *placements, first_impact))) {
+        if (listing && groups.ended(more ? &change : nullptr, diff, impact)) {
+            if (!out.write(report_impact(format, impact, *listing, first_impact))) {
                 return false;
             }
             first_impact = false;
@@ -90,15 +91,15 @@ bool write_pass(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, 
 // (after each cell's changes in the text, after all changes in JSON) and the
 // end; false when the report or the spool failed (`out` tells which).
 bool write_report(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, const DiffCounts& counts,
-                  const PartPlacements* placements, ChangeSpool& spool) {
+                  PartListing* listing, ChangeSpool& spool) {
     if (!out.write(report_head(format, diff.mode(), counts))) {
         return false;
     }
-    if (format == DiffFormat::text || !placements) {
-        return write_pass(out, format, diff, spool, true, placements) && out.write(report_end(format));
+    if (format == DiffFormat::text || !listing) {
+        return write_pass(out, format, diff, spool, true, listing) && out.write(report_end(format));
     }
     return write_pass(out, format, diff, spool, true, nullptr) && out.write(report_impact_head(format)) &&
-           write_pass(out, format, diff, spool, false, placements) && out.write(report_end(format));
+           write_pass(out, format, diff, spool, false, listing) && out.write(report_end(format));
 }
 
 // The documents, then the parts document, then the cell document of a
@@ -302,19 +303,15 @@ int run_diff(const DiffArguments& arguments) {
     }
     const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
     const auto write = [&](std::string_view text) { return out->write(text); };
-    DiffPageSetting setting{old_input.name, new_input.name, diff->mode(), arguments.cells, nullptr,
-                            counts.affected_parts};
+    std::optional<PartListing> listing;
     if (placements) {
-        setting.affected_parts = [&placements](const std::string& cell) {
-            std::vector<std::string> names;
-            for (const std::uint32_t part : placements->parts_placing(cell)) {
-                names.emplace_back(placements->part_name(part));
-            }
-            return names;
-        };
+        listing.emplace(*placements);
     }
+    PartListing* const listed = listing ? &*listing : nullptr;
+    const DiffPageSetting setting{old_input.name, new_input.name, diff->mode(), arguments.cells, listed,
+                                  counts.affected_parts};
     const bool written = page ? write_diff_page(write, setting, *diff, spool, pictures)
-                              : write_report(*out, arguments.format, *diff, counts, placements.get(), spool);
+                              : write_report(*out, arguments.format, *diff, counts, listed, spool);
     if (!written || !out->commit()) {
         print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;

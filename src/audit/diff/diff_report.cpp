@@ -77,13 +77,26 @@ std::string json_change(const Change& change, const std::string& path, bool firs
     return object + "}";
 }
 
-std::string text_impact(const CellImpact& impact, const PartPlacements& placements) {
+// Where the parts of the impact's cell are listed: here (none), or at the
+// path of the earlier impact of its name.
+std::optional<std::string> listed_elsewhere(const CellImpact& impact, const PlacingParts& parts,
+                                            PartListing& listing) {
+    const std::optional<std::uint32_t> listed = listing.listed_at(parts, impact.occurrence);
+    // Two impacts of one name are two records of it: the name is ambiguous.
+    return listed ? std::optional<std::string>(record_path(impact.record, *listed, true)) : std::nullopt;
+}
+
+std::string text_impact(const CellImpact& impact, PartListing& listing) {
+    const PartPlacements& placements = listing.placements();
     const PlacingParts parts = placements.parts_placing(impact.record);
     if (parts.empty()) {
         return "placed " + impact.path + " by no part" + text_line_end;
     }
     std::string line = "placed " + impact.path + " by " + parts_counted(parts.size());
     line += impact.breaking ? ", affected: " : ": ";
+    if (const std::optional<std::string> elsewhere = listed_elsewhere(impact, parts, listing)) {
+        return line + "listed at " + *elsewhere + text_line_end;
+    }
     std::size_t named = 0;
     for (const std::uint32_t part : parts) {
         if (named == text_part_names) {
@@ -97,14 +110,19 @@ std::string text_impact(const CellImpact& impact, const PartPlacements& placemen
     return line + text_line_end;
 }
 
-std::string json_impact(const CellImpact& impact, const PartPlacements& placements, bool first) {
+std::string json_impact(const CellImpact& impact, PartListing& listing, bool first) {
+    const PartPlacements& placements = listing.placements();
+    const PlacingParts parts = placements.parts_placing(impact.record);
     std::string object = first ? "{" : ",{";
     object += "\"record\":" + json_string(impact.record);
     object += ",\"path\":" + json_string(impact.path);
     object += std::string(",\"affected\":") + (impact.breaking ? "true" : "false");
+    if (const std::optional<std::string> elsewhere = listed_elsewhere(impact, parts, listing)) {
+        return object + ",\"parts_at\":" + json_string(*elsewhere) + "}";
+    }
     object += ",\"parts\":[";
     const char* separator = "";
-    for (const std::uint32_t part : placements.parts_placing(impact.record)) {
+    for (const std::uint32_t part : parts) {
         object += separator;
         append_json_string(object, placements.part_name(part));
         separator = ",";
@@ -183,9 +201,8 @@ std::string report_impact_head(DiffFormat format) {
     return format == DiffFormat::text ? std::string() : std::string("],\"impact\":[");
 }
 
-std::string report_impact(DiffFormat format, const CellImpact& impact, const PartPlacements& placements,
-                          bool first) {
-    return format == DiffFormat::text ? text_impact(impact, placements) : json_impact(impact, placements, first);
+std::string report_impact(DiffFormat format, const CellImpact& impact, PartListing& listing, bool first) {
+    return format == DiffFormat::text ? text_impact(impact, listing) : json_impact(impact, listing, first);
 }
 
 std::string report_end(DiffFormat format) {

@@ -42,6 +42,7 @@ std::string record_path(const std::string& record, std::uint32_t occurrence, boo
 // A changed or removed cell: what its changes reach.
 struct CellImpact {
     std::string record;
+    std::uint32_t occurrence = 1;
     std::string path;  // record_path()
     bool breaking = false;  // a change of the cell breaks: the parts placing it are affected
 };
@@ -51,6 +52,7 @@ std::string report_head(DiffFormat format, DocumentMode mode, const DiffCounts& 
 std::string report_change(DiffFormat format, const Change& change, const std::string& path, bool first);
 // After the changes, before the first impact (JSON).
 std::string report_impact_head(DiffFormat format);
-// `first`: no impact was written before this one (JSON).
-std::string report_impact(DiffFormat format, const CellImpact& impact, const PartPlacements& placements, bool first);
+// `first`: no impact was written before this one (JSON). Each impact of a
+// report goes through `listing`, in the report's order.
+std::string report_impact(DiffFormat format, const CellImpact& impact, PartListing& listing, bool first);
 std::string report_end(DiffFormat format);

@@ -40,7 +40,19 @@ PlacingParts PartPlacements::parts_placing(std::string_view cell) const {
         return {};
     }
     const std::uint32_t* const all = placing_.data();
-    return {all + first_placing_[*number], all + first_placing_[*number + 1]};
+    return {all + first_placing_[*number], all + first_placing_[*number + 1], *number};
+}
+
+std::optional<std::uint32_t> PartListing::listed_at(const PlacingParts& parts, std::uint32_t occurrence) {
+    if (parts.empty()) {
+        return std::nullopt;
+    }
+    std::uint32_t& listed = listed_at_[parts.cell];
+    if (listed == 0) {
+        listed = occurrence;
+        return std::nullopt;
+    }
+    return listed;
 }
 
 void AffectedParts::add(Change&& change) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 struct PlacingParts {
     const std::uint32_t* first = nullptr;
     const std::uint32_t* last = nullptr;
+    std::uint32_t cell = 0;  // the cell's number, where a part places it
 
     const std::uint32_t* begin() const { return first; }
     const std::uint32_t* end() const { return last; }
@@ -36,6 +38,8 @@ public:
     PlacingParts parts_placing(std::string_view cell) const;
     std::string_view part_name(std::uint32_t part) const { return parts_.name(part); }
     std::uint32_t part_count() const { return part_count_; }
+    // The cells that parts place, numbered from 0.
+    std::uint32_t cell_count() const { return static_cast<std::uint32_t>(first_placing_.size() - 1); }
 
 private:
     NameTable parts_;
@@ -43,6 +47,27 @@ private:
     std::uint32_t part_count_ = 0;
     std::vector<std::uint32_t> first_placing_;  // by cell number, into placing_; one more at the end
     std::vector<std::uint32_t> placing_;        // part numbers, cell after cell
+};
+
+// Where a report lists the parts placing a cell: at the first impact of the
+// cell's name. A later impact of the name, another record of it, refers to
+// that one, so that a report holds each cell's parts once however many
+// records share its name.
+class PartListing {
+public:
+    explicit PartListing(const PartPlacements& placements)
+        : placements_(placements), listed_at_(placements.cell_count(), 0) {}
+
+    const PartPlacements& placements() const { return placements_; }
+    // Called for each impact in the report's order, that of the record of
+    // `parts`' cell at `occurrence`: none when this impact lists the parts
+    // (the first of the name, or no part places it), else the occurrence of
+    // the impact that did.
+    std::optional<std::uint32_t> listed_at(const PlacingParts& parts, std::uint32_t occurrence);
+
+private:
+    const PartPlacements& placements_;
+    std::vector<std::uint32_t> listed_at_;  // by cell number; 0 until listed
 };
 
 // Passes the changes on, and marks each part that a breaking change of a

@@ -192,14 +192,7 @@ public:
                     std::to_string(pictures_.limit()) + " records (--pictures), breaking changes first.</p>\r\n";
         }
         if (first.record && setting_.affected_parts) {
-            const std::vector<std::string> parts = setting_.affected_parts(*first.record);
-            if (!parts.empty()) {
-                html += "<p class=\"affected\">Affects " + std::to_string(parts.size()) + " parts:";
-                for (const std::string& part : parts) {
-                    html += " <span class=\"part\">" + html_text(part) + "</span>";
-                }
-                html += "</p>\r\n";
-            }
+            html += affected_parts(*first.record, first.record_occurrence);
         }
         html += "<ul class=\"lines\">\r\n";
         for (const Change& change : changes) {
@@ -215,6 +208,25 @@ public:
 
 private:
     using Picture = PictureStore::Picture;
+
+    // The parts that place the cell, or a link to the section that lists
+    // them, that of the first record of the name.
+    std::string affected_parts(const std::string& cell, std::uint32_t occurrence) {
+        PartListing& listing = *setting_.affected_parts;
+        const PlacingParts parts = listing.placements().parts_placing(cell);
+        if (parts.empty()) {
+            return "";
+        }
+        std::string html = "<p class=\"affected\">Affects " + std::to_string(parts.size()) + " parts:";
+        if (const std::optional<std::uint32_t> listed = listing.listed_at(parts, occurrence)) {
+            return html + " listed at <a href=\"#" + record_anchor("cell", cell, *listed) + "\">cell " +
+                   html_text(cell) + " #" + std::to_string(*listed) + "</a></p>\r\n";
+        }
+        for (const std::uint32_t part : parts) {
+            html += " <span class=\"part\">" + html_text(listing.placements().part_name(part)) + "</span>";
+        }
+        return html + "</p>\r\n";
+    }
 
     const std::function<bool(std::string_view)>& write_;
     const DiffPageSetting& setting_;

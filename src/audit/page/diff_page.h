@@ -17,6 +17,7 @@
 
 #include "audit/diff/change_spool.h"
 #include "audit/diff/document_diff.h"
+#include "audit/diff/part_placements.h"
 #include "audit/page/pin_marks.h"
 
 // The pictures a page draws, picked as the diff goes: up to `limit` of the
@@ -76,7 +77,7 @@ struct DiffPageSetting {
     std::optional<std::string> cells_name;  // the cell document of a parts diff
     // The parts that place each changed cell, and how many parts its
     // breaking changes reach in all: known only from the parts document.
-    std::function<std::vector<std::string>(const std::string& cell)> affected_parts;
+    PartListing* affected_parts = nullptr;
     std::optional<std::uint64_t> affected_count;
 };
 

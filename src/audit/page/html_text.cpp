@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "document/format_character.h"
+
 namespace {
 
 // The code point of the UTF-8 sequence at `at` and its length, or a length
@@ -69,8 +71,12 @@ std::string html_text(std::string_view text) {
             continue;
         }
         const std::uint32_t code = decoded.code;
-        if (forbidden(code)) {
-            append_code(escaped, code < 0x80 ? "\\x%02X" : "\\u%04X", code);
+        if (forbidden(code) || format_character(code)) {
+            if (code < 0x80) {
+                append_code(escaped, "\\x%02X", code);
+            } else {
+                escaped += code_point_escape(code);
+            }
         } else if (code == '&') {
             escaped += "&amp;";
         } else if (code == '<') {
