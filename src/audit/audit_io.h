@@ -20,8 +20,9 @@
 
 // First thing in main. On Windows: no message box waits for a caller, the
 // DLL search is kept to System32, and the standard streams are in binary
-// mode, so that every line ends as written. On POSIX: a closed pipe fails
-// the write that meets it instead of ending the run.
+// mode, so that every line ends as written. On POSIX: a closed pipe, and a
+// file grown past the file-size limit, fail the write that meets them
+// instead of ending the run.
 void start_audit();
 
 // The arguments after the program name: on Windows from the wide command

@@ -78,6 +78,9 @@ bool regular_file(const struct stat& status) {
 
 void start_audit() {
     ::signal(SIGPIPE, SIG_IGN);
+    // A write past the file-size limit (ulimit -f) then fails, as one to a
+    // full disk does.
+    ::signal(SIGXFSZ, SIG_IGN);
     // A signal ignored by whoever started the run (nohup) stays ignored.
     for (const int signal_number : ending_signals) {
         struct sigaction current {};

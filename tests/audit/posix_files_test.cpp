@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,39 @@ TEST_F(PosixFiles, ASignalLeavesTheOutputAsItWasAndNoTemporary) {
         EXPECT_TRUE(WIFEXITED(ignored) && WEXITSTATUS(ignored) == 0) << ignored;
         EXPECT_EQ(read_binary_file(report), whole);
         EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
+}
+
+// A file-size limit (ulimit -f) fails the write that passes it, as a full
+// disk does: 74 and the line that names the report, which is not written,
+// and no temporary left.
+TEST_F(PosixFiles, AFileSizeLimitIsAFailedReport) {
+    // Past the page's style alone, and far past the diff's spooled change.
+    constexpr rlim_t limit = 4096;
+    const std::string report = folder_ + "/report";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string failed;  // the report the line names
+    } runs[] = {
+        {{"diff", "--format", "html", "--output", report + ".html", old_path, new_path}, report + ".html"},
+        {{"check", "--format", "html", "--output", report + ".html", old_path}, report + ".html"},
+        {{"check", "--format", "json", "--output", report + ".json", "--format", "html", "--output", report + ".html",
+          old_path},
+         report + ".html"},
+    };
+    const std::vector<std::string> before = names_in(folder_);
+    for (const auto& run_case : runs) {
+        SCOPED_TRACE(run_case.arguments.front() + " " + run_case.failed);
+        struct rlimit was {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        struct rlimit limited = was;
+        limited.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const ToolRun run = audit(run_case.arguments);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
+        EXPECT_EQ(run.err, "complib-audit: write failed: " + run_case.failed + "\n");
+        EXPECT_EQ(run.status, 74u);
+        EXPECT_EQ(names_in(folder_), before);
     }
 }
 
