@@ -207,16 +207,16 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
     EXPECT_EQ(names_in(temp), std::vector<std::string>{});
 }
 
-// Starts a check of `document` to `report`, with the signals `ignored`
-// ignored from its start (as nohup does), and sends it `signal_number` once
-// its temporary is there; the check's wait status, or -1 when the
-// temporary was never seen.
-int signalled_check(const std::string& document, const std::string& report, int signal_number,
-                    const std::vector<int>& ignored) {
+// Starts complib-audit with `arguments`, the signals `ignored` ignored from
+// its start (as nohup does), and sends it `signal_number` once every one of
+// `temporaries` is there; its wait status, or -1 when they were never all
+// seen.
+int signalled_run(std::vector<std::string> arguments, const std::vector<std::string>& temporaries, int signal_number,
+                  const std::vector<int>& ignored) {
     const std::string program = audit_path();
-    std::vector<std::string> argv{program, "check", "--output", report, document};
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> pointers;
-    for (std::string& argument : argv) {
+    for (std::string& argument : arguments) {
         pointers.push_back(argument.data());
     }
     pointers.push_back(nullptr);
@@ -242,16 +242,27 @@ int signalled_check(const std::string& document, const std::string& report, int 
     if (spawned != 0) {
         return -1;
     }
-    // The check holds its temporary from its start to its end.
+    const auto all_there = [&] {
+        return std::all_of(temporaries.begin(), temporaries.end(),
+                           [](const std::string& temporary) { return std::filesystem::exists(temporary); });
+    };
     bool seen = false;
     for (int wait = 0; wait < 2000 && !seen; ++wait) {
-        seen = std::filesystem::exists(report + ".complib-audit-0.tmp");
+        seen = all_there();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(child, signal_number);
     int status = 0;
     waitpid(child, &status, 0);
     return seen ? status : -1;
+}
+
+// A check of `document` to `report`, as signalled_run() runs it; it holds
+// its temporary from its start to its end.
+int signalled_check(const std::string& document, const std::string& report, int signal_number,
+                    const std::vector<int>& ignored) {
+    return signalled_run({"check", "--output", report, document}, {report + ".complib-audit-0.tmp"}, signal_number,
+                         ignored);
 }
 
 // A run ended by a signal while its report is being made: the output as it
@@ -277,6 +288,36 @@ TEST_F(PosixFiles, ASignalLeavesTheOutputAsItWasAndNoTemporary) {
         EXPECT_EQ(read_binary_file(report), whole);
         EXPECT_FALSE(std::filesystem::exists(temporary));
     }
+}
+
+// Every report's temporary goes, however many there are: here a check of
+// three reports that waits on a FIFO nobody writes, so that the signal
+// comes while it reads.
+TEST_F(PosixFiles, ASignalRemovesTheTemporaryOfEveryReport) {
+    const std::string fifo = folder_ + "/cells.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, the FIFO opens at once for the check, which then waits for its bytes.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_NE(writer, -1);
+    const std::vector<std::string> reports = {folder_ + "/a.json", folder_ + "/b.sarif", folder_ + "/c.html"};
+    std::vector<std::string> temporaries;
+    for (const std::string& report : reports) {
+        temporaries.push_back(report + ".complib-audit-0.tmp");
+    }
+    write_file("a.json", "the last report\n");
+    const std::vector<std::string> before = names_in(folder_);
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        const int status = signalled_run({"check", "--format", "json", "--output", reports[0], "--format", "sarif",
+                                          "--output", reports[1], "--format", "html", "--output", reports[2], fifo},
+                                         temporaries, signal_number, {});
+        ASSERT_NE(status, -1) << "the check ended before its temporaries were seen";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the check ended before the signal";
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_EQ(names_in(folder_), before);
+        EXPECT_EQ(read_binary_file(reports[0]), "the last report\n");
+    }
+    close(writer);
 }
 
 // A file-size limit (ulimit -f) fails the write that passes it, as a full
