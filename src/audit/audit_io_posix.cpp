@@ -215,7 +215,7 @@ struct ReportTemporary::State {
 
 ReportTemporary::ReportTemporary(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output) {
+std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output, bool& name_too_long) {
     // The rename would replace a device, a pipe or a folder's name itself.
     struct stat status {};
     if (stat(output.c_str(), &status) == 0 && !regular_file(status)) {
@@ -230,6 +230,7 @@ std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& outp
         descriptor = create_new_file(
             [&](unsigned long k) { return output + ".complib-audit-" + std::to_string(k) + ".tmp"; }, n, O_WRONLY,
             state->path);
+        name_too_long = descriptor == -1 && errno == ENAMETOOLONG;
         if (descriptor != -1) {
             state->pending = PendingTemporary{state->path.c_str(), pending_temporaries};
             pending_temporaries = &state->pending;
