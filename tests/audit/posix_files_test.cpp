@@ -200,6 +200,12 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
                                "/ does not exist: set TMPDIR to a folder that does\n");
         EXPECT_EQ(run.status, 74u);
     }
+    // A file where the folder should be is no folder either.
+    const std::string file = write_file("file", "");
+    const ToolRun blocked = run_program(audit_path(), {"diff", old_path, new_path}, "", {{"TMPDIR", file}});
+    EXPECT_EQ(blocked.err,
+              "complib-audit: the TEMP folder " + file + "/ does not exist: set TMPDIR to a folder that does\n");
+    EXPECT_EQ(blocked.status, 74u);
     // Standard output's scratch file has no name once made: none is left.
     const std::string temp = folder_ + "/temp";
     std::filesystem::create_directory(temp);
