@@ -628,6 +628,10 @@ const StatusCase status_cases[] = {
      "complib-audit: write failed: " + std::string(240, 'r') +
          ": the name of its temporary is too long; give --output a shorter name",
      74},
+    // A temporary's name of the longest length, refused for another reason.
+    {"temporary_name_at_the_longest", {"--output", "no-folder" + std::string(separator) + std::string(235, 'r'),
+                                       "cells.json"},
+     "complib-audit: write failed: no-folder" + std::string(separator) + std::string(235, 'r'), 74},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),
