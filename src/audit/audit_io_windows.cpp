@@ -281,7 +281,8 @@ std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& outp
     state->handle = create_new_file(name_of, n, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL,
                                     state->path);
     if (!state->handle) {
-        name_too_long = name_refused_for_length(GetLastError(), name_of(n));
+        const DWORD error = GetLastError();
+        name_too_long = name_refused_for_length(error, name_of(n));
         return nullptr;
     }
     // Where the file system cannot, a run that dies leaves its temporary.
