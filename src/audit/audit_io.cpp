@@ -102,6 +102,10 @@ std::string write_failed_message(const std::optional<std::string>& output) {
     return "write failed: " + (output ? shown_name(*output) : std::string("standard output"));
 }
 
+std::string temporary_name_too_long_message(const std::string& output) {
+    return write_failed_message(output) + ": the name of its temporary is too long; give --output a shorter name";
+}
+
 TemporaryFailed::TemporaryFailed() : std::runtime_error(temporary_failed_message()) {}
 
 std::string output_refusal(const std::optional<std::string>& output, const std::vector<std::string>& inputs) {
@@ -148,6 +152,7 @@ struct ReportOutput::Place {
     std::unique_ptr<ReportTemporary> temporary;  // --output's
     bool good = true;
     bool temporary_failed = false;  // the failure is the scratch file's
+    bool name_too_long = false;     // the failure is the length of the temporary's name
 
     std::FILE* stream() const { return spool ? spool->get() : temporary->file(); }
     bool fail(bool of_temporary) {
@@ -165,7 +170,7 @@ std::unique_ptr<ReportOutput> ReportOutput::open(const std::optional<std::string
     auto place = std::make_unique<Place>();
     place->output = output;
     if (output) {
-        place->temporary = ReportTemporary::create(*output);
+        place->temporary = ReportTemporary::create(*output, place->name_too_long);
         if (!place->temporary) {
             place->fail(false);
         }
@@ -210,5 +215,9 @@ bool ReportOutput::commit() {
 }
 
 std::string ReportOutput::failure() const {
-    return place_->temporary_failed ? temporary_failed_message() : write_failed_message(place_->output);
+    if (place_->temporary_failed) {
+        return temporary_failed_message();
+    }
+    return place_->name_too_long ? temporary_name_too_long_message(*place_->output)
+                                 : write_failed_message(place_->output);
 }

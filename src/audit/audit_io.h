@@ -20,8 +20,9 @@
 
 // First thing in main. On Windows: no message box waits for a caller, the
 // DLL search is kept to System32, and the standard streams are in binary
-// mode, so that every line ends as written. On POSIX: a closed pipe fails
-// the write that meets it instead of ending the run.
+// mode, so that every line ends as written. On POSIX: a closed pipe, and a
+// file grown past the file-size limit, fail the write that meets them
+// instead of ending the run.
 void start_audit();
 
 // The arguments after the program name: on Windows from the wide command
@@ -44,6 +45,8 @@ std::string audit_usage_line(const std::string& syntax);
 // that could not be written (status 74); `output` absent is standard output.
 std::string cannot_open_message(const std::string& name);
 std::string write_failed_message(const std::optional<std::string>& output);
+// The line for an --output whose temporary's name is too long (status 74).
+std::string temporary_name_too_long_message(const std::string& output);
 // The line for a scratch file in the TEMP folder that could not be made or
 // written (status 74): it names the folder, and says so when it is missing.
 std::string temporary_failed_message();
@@ -162,8 +165,9 @@ private:
 // layer for ReportOutput.
 class ReportTemporary {
 public:
-    // Null when it cannot be made.
-    static std::unique_ptr<ReportTemporary> create(const std::string& output);
+    // Null when it cannot be made; `name_too_long` then says whether the
+    // file system refused the temporary's name for its length.
+    static std::unique_ptr<ReportTemporary> create(const std::string& output, bool& name_too_long);
     // Removes the file unless it was put in place.
     ~ReportTemporary();
     ReportTemporary(const ReportTemporary&) = delete;

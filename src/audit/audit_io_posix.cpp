@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -17,19 +16,57 @@ namespace {
 // Less the umask, as for any new file.
 constexpr mode_t new_file_mode = 0666;
 
-// The report's temporary while it is not in place, for the signal handler.
-std::atomic<const char*> pending_temporary{nullptr};
+// A report's temporary while it is not in place, a link of the list that
+// the signal handler walks. The list changes only while the ending signals
+// are blocked, so that the handler never meets it half changed, and holds
+// no memory of its own: each link is a member of its temporary's state.
+struct PendingTemporary {
+    const char* path = nullptr;
+    PendingTemporary* next = nullptr;
+};
 
-// The signals whose handler removes it.
+PendingTemporary* pending_temporaries = nullptr;
+
+// The signals whose handler removes them.
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Removes the pending temporary, then ends the run as the signal would have.
+// Removes every pending temporary, then ends the run as the signal would have.
 extern "C" void remove_pending_and_end(int signal_number) {
-    if (const char* path = pending_temporary.load()) {
-        unlink(path);
+    for (const PendingTemporary* pending = pending_temporaries; pending; pending = pending->next) {
+        unlink(pending->path);
     }
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
+}
+
+// The ending signals wait while one lives: the handler's list and the files
+// it names change together.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal_number : ending_signals) {
+            sigaddset(&ending, signal_number);
+        }
+        sigprocmask(SIG_BLOCK, &ending, &was_);
+    }
+    ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &was_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t was_;
+};
+
+// Takes `pending` off the list, if it is on it.
+void forget_pending(PendingTemporary& pending) {
+    for (PendingTemporary** link = &pending_temporaries; *link; link = &(*link)->next) {
+        if (*link == &pending) {
+            *link = pending.next;
+            return;
+        }
+    }
 }
 
 // The TEMP folder, TMPDIR else /tmp, with its final slash.
@@ -78,6 +115,9 @@ bool regular_file(const struct stat& status) {
 
 void start_audit() {
     ::signal(SIGPIPE, SIG_IGN);
+    // A write past the file-size limit (ulimit -f) then fails, as one to a
+    // full disk does.
+    ::signal(SIGXFSZ, SIG_IGN);
     // A signal ignored by whoever started the run (nohup) stays ignored.
     for (const int signal_number : ending_signals) {
         struct sigaction current {};
@@ -170,11 +210,12 @@ struct ReportTemporary::State {
     std::string path;
     std::string target;
     bool placed = false;
+    PendingTemporary pending;  // on the list from the file's creation until it is placed or removed
 };
 
 ReportTemporary::ReportTemporary(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output) {
+std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output, bool& name_too_long) {
     // The rename would replace a device, a pipe or a folder's name itself.
     struct stat status {};
     if (stat(output.c_str(), &status) == 0 && !regular_file(status)) {
@@ -182,30 +223,27 @@ std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& outp
     }
     auto state = std::make_unique<State>();
     state->target = output;
-    // A signal that comes while the temporary is made waits until the
-    // handler knows its name.
-    sigset_t ending;
-    sigset_t was;
-    sigemptyset(&ending);
-    for (const int signal_number : ending_signals) {
-        sigaddset(&ending, signal_number);
+    int descriptor = -1;
+    {
+        const EndingSignalsHeld held;
+        unsigned long n = 0;
+        descriptor = create_new_file(
+            [&](unsigned long k) { return output + ".complib-audit-" + std::to_string(k) + ".tmp"; }, n, O_WRONLY,
+            state->path);
+        name_too_long = descriptor == -1 && errno == ENAMETOOLONG;
+        if (descriptor != -1) {
+            state->pending = PendingTemporary{state->path.c_str(), pending_temporaries};
+            pending_temporaries = &state->pending;
+        }
     }
-    sigprocmask(SIG_BLOCK, &ending, &was);
-    unsigned long n = 0;
-    const int descriptor = create_new_file(
-        [&](unsigned long k) { return output + ".complib-audit-" + std::to_string(k) + ".tmp"; }, n, O_WRONLY,
-        state->path);
-    if (descriptor != -1) {
-        pending_temporary.store(state->path.c_str());
-    }
-    sigprocmask(SIG_SETMASK, &was, nullptr);
     if (descriptor == -1) {
         return nullptr;
     }
     state->file = stream_of(descriptor, "wb");
     if (!state->file) {
-        pending_temporary.store(nullptr);
+        const EndingSignalsHeld held;
         unlink(state->path.c_str());
+        forget_pending(state->pending);
         return nullptr;
     }
     return std::unique_ptr<ReportTemporary>(new ReportTemporary(std::move(state)));
@@ -213,10 +251,11 @@ std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& outp
 
 ReportTemporary::~ReportTemporary() {
     std::fclose(state_->file);
+    const EndingSignalsHeld held;
     if (!state_->placed) {
         unlink(state_->path.c_str());
     }
-    pending_temporary.store(nullptr);
+    forget_pending(state_->pending);
 }
 
 std::FILE* ReportTemporary::file() const {
@@ -224,10 +263,13 @@ std::FILE* ReportTemporary::file() const {
 }
 
 bool ReportTemporary::put_in_place() {
-    state_->placed = std::fflush(state_->file) == 0 && fsync(fileno(state_->file)) == 0 &&
-                     std::rename(state_->path.c_str(), state_->target.c_str()) == 0;
+    if (std::fflush(state_->file) != 0 || fsync(fileno(state_->file)) != 0) {
+        return false;
+    }
+    const EndingSignalsHeld held;
+    state_->placed = std::rename(state_->path.c_str(), state_->target.c_str()) == 0;
     if (state_->placed) {
-        pending_temporary.store(nullptr);
+        forget_pending(state_->pending);
     }
     return state_->placed;
 }

@@ -104,6 +104,16 @@ bool name_taken(DWORD error, const std::wstring& path) {
     return true;
 }
 
+// Whether CreateFileW's `error` for a new file at `path` is for the name's
+// length: a path past the system's limit, or a final name past the 255
+// characters that Windows's file systems hold (which each system reports
+// under its own error).
+bool name_refused_for_length(DWORD error, const std::wstring& path) {
+    constexpr std::size_t longest_name = 255;
+    const std::size_t name_start = path.find_last_of(L"\\/:") + 1;
+    return error == ERROR_FILENAME_EXCED_RANGE || path.size() - name_start > longest_name;
+}
+
 // Creates the first new file that `name_of` names for n = first, first + 1,
 // ... (n is left at it); null when a file cannot be made there. Never opens
 // a file that exists, and never runs out of names: every name taken is a
@@ -260,15 +270,19 @@ struct ReportTemporary::State {
 
 ReportTemporary::ReportTemporary(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output) {
+std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output, bool& name_too_long) {
     auto state = std::make_unique<State>();
     state->target = wide(output);
     unsigned long n = 0;
+    const auto name_of = [&](unsigned long k) {
+        return state->target + L".complib-audit-" + std::to_wstring(k) + L".tmp";
+    };
     // Shared for deletion only, so that the rename can take it while it is open.
-    state->handle = create_new_file(
-        [&](unsigned long k) { return state->target + L".complib-audit-" + std::to_wstring(k) + L".tmp"; }, n,
-        GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, state->path);
+    state->handle = create_new_file(name_of, n, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL,
+                                    state->path);
     if (!state->handle) {
+        const DWORD error = GetLastError();
+        name_too_long = name_refused_for_length(error, name_of(n));
         return nullptr;
     }
     // Where the file system cannot, a run that dies leaves its temporary.

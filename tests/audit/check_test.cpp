@@ -687,6 +687,15 @@ const StatusCase status_cases[] = {
      {"--format", "json", "--output", "a.json", "--format", "sarif", "--output",
       std::string("no-folder") + separator + "a.sarif", "cells.json"},
      std::string("complib-audit: write failed: no-folder") + separator + "a.sarif", 74},
+    // A name the file system takes, but not with the temporary's 20 characters more.
+    {"temporary_name_too_long", {"--output", std::string(240, 'r'), "cells.json"},
+     "complib-audit: write failed: " + std::string(240, 'r') +
+         ": the name of its temporary is too long; give --output a shorter name",
+     74},
+    // A temporary's name of the longest length, refused for another reason.
+    {"temporary_name_at_the_longest", {"--output", "no-folder" + std::string(separator) + std::string(235, 'r'),
+                                       "cells.json"},
+     "complib-audit: write failed: no-folder" + std::string(separator) + std::string(235, 'r'), 74},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),

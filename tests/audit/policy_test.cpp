@@ -418,6 +418,19 @@ TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
     EXPECT_NE(diff_help.out.find("any (the default), breaking or never"), std::string::npos);
 }
 
+// The help and the version are output too: one that cannot be written
+// says so, as a report does.
+TEST_F(CheckTest, HelpOrVersionThatCannotBeWrittenEndsWithSeventyFourAndItsLine) {
+    stdout_target = full_device;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"diff", "--help"}, {"check", "--help"}}) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        const ToolRun run = audit(arguments);
+        EXPECT_EQ(run.err, std::string("complib-audit: write failed: standard output") + text_end);
+        EXPECT_EQ(run.status, 74u);
+    }
+}
+
 TEST_F(CheckTest, VersionIsTheProjects) {
     const ToolRun audit_version = audit({"--version"});
     EXPECT_EQ(audit_version.out, std::string("complib-audit ") + COMPLIB_VERSION + text_end);

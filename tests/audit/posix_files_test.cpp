@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +200,12 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
                                "/ does not exist: set TMPDIR to a folder that does\n");
         EXPECT_EQ(run.status, 74u);
     }
+    // A file where the folder should be is no folder either.
+    const std::string file = write_file("file", "");
+    const ToolRun blocked = run_program(audit_path(), {"diff", old_path, new_path}, "", {{"TMPDIR", file}});
+    EXPECT_EQ(blocked.err,
+              "complib-audit: the TEMP folder " + file + "/ does not exist: set TMPDIR to a folder that does\n");
+    EXPECT_EQ(blocked.status, 74u);
     // Standard output's scratch file has no name once made: none is left.
     const std::string temp = folder_ + "/temp";
     std::filesystem::create_directory(temp);
@@ -206,16 +213,16 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
     EXPECT_EQ(names_in(temp), std::vector<std::string>{});
 }
 
-// Starts a check of `document` to `report`, with the signals `ignored`
-// ignored from its start (as nohup does), and sends it `signal_number` once
-// its temporary is there; the check's wait status, or -1 when the
-// temporary was never seen.
-int signalled_check(const std::string& document, const std::string& report, int signal_number,
-                    const std::vector<int>& ignored) {
+// Starts complib-audit with `arguments`, the signals `ignored` ignored from
+// its start (as nohup does), and sends it `signal_number` once every one of
+// `temporaries` is there; its wait status, or -1 when they were never all
+// seen.
+int signalled_run(std::vector<std::string> arguments, const std::vector<std::string>& temporaries, int signal_number,
+                  const std::vector<int>& ignored) {
     const std::string program = audit_path();
-    std::vector<std::string> argv{program, "check", "--output", report, document};
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> pointers;
-    for (std::string& argument : argv) {
+    for (std::string& argument : arguments) {
         pointers.push_back(argument.data());
     }
     pointers.push_back(nullptr);
@@ -241,16 +248,27 @@ int signalled_check(const std::string& document, const std::string& report, int 
     if (spawned != 0) {
         return -1;
     }
-    // The check holds its temporary from its start to its end.
+    const auto all_there = [&] {
+        return std::all_of(temporaries.begin(), temporaries.end(),
+                           [](const std::string& temporary) { return std::filesystem::exists(temporary); });
+    };
     bool seen = false;
     for (int wait = 0; wait < 2000 && !seen; ++wait) {
-        seen = std::filesystem::exists(report + ".complib-audit-0.tmp");
+        seen = all_there();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(child, signal_number);
     int status = 0;
     waitpid(child, &status, 0);
     return seen ? status : -1;
+}
+
+// A check of `document` to `report`, as signalled_run() runs it; it holds
+// its temporary from its start to its end.
+int signalled_check(const std::string& document, const std::string& report, int signal_number,
+                    const std::vector<int>& ignored) {
+    return signalled_run({"check", "--output", report, document}, {report + ".complib-audit-0.tmp"}, signal_number,
+                         ignored);
 }
 
 // A run ended by a signal while its report is being made: the output as it
@@ -275,6 +293,69 @@ TEST_F(PosixFiles, ASignalLeavesTheOutputAsItWasAndNoTemporary) {
         EXPECT_TRUE(WIFEXITED(ignored) && WEXITSTATUS(ignored) == 0) << ignored;
         EXPECT_EQ(read_binary_file(report), whole);
         EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
+}
+
+// Every report's temporary goes, however many there are: here a check of
+// three reports that waits on a FIFO nobody writes, so that the signal
+// comes while it reads.
+TEST_F(PosixFiles, ASignalRemovesTheTemporaryOfEveryReport) {
+    const std::string fifo = folder_ + "/cells.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, the FIFO opens at once for the check, which then waits for its bytes.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_NE(writer, -1);
+    const std::vector<std::string> reports = {folder_ + "/a.json", folder_ + "/b.sarif", folder_ + "/c.html"};
+    std::vector<std::string> temporaries;
+    for (const std::string& report : reports) {
+        temporaries.push_back(report + ".complib-audit-0.tmp");
+    }
+    write_file("a.json", "the last report\n");
+    const std::vector<std::string> before = names_in(folder_);
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        const int status = signalled_run({"check", "--format", "json", "--output", reports[0], "--format", "sarif",
+                                          "--output", reports[1], "--format", "html", "--output", reports[2], fifo},
+                                         temporaries, signal_number, {});
+        ASSERT_NE(status, -1) << "the check ended before its temporaries were seen";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the check ended before the signal";
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_EQ(names_in(folder_), before);
+        EXPECT_EQ(read_binary_file(reports[0]), "the last report\n");
+    }
+    close(writer);
+}
+
+// A file-size limit (ulimit -f) fails the write that passes it, as a full
+// disk does: 74 and the line that names the report, which is not written,
+// and no temporary left.
+TEST_F(PosixFiles, AFileSizeLimitIsAFailedReport) {
+    // Past the page's style alone, and far past the diff's spooled change.
+    constexpr rlim_t limit = 4096;
+    const std::string report = folder_ + "/report";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string failed;  // the report the line names
+    } runs[] = {
+        {{"diff", "--format", "html", "--output", report + ".html", old_path, new_path}, report + ".html"},
+        {{"check", "--format", "html", "--output", report + ".html", old_path}, report + ".html"},
+        {{"check", "--format", "json", "--output", report + ".json", "--format", "html", "--output", report + ".html",
+          old_path},
+         report + ".html"},
+    };
+    const std::vector<std::string> before = names_in(folder_);
+    for (const auto& run_case : runs) {
+        SCOPED_TRACE(run_case.arguments.front() + " " + run_case.failed);
+        struct rlimit was {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        struct rlimit limited = was;
+        limited.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const ToolRun run = audit(run_case.arguments);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
+        EXPECT_EQ(run.err, "complib-audit: write failed: " + run_case.failed + "\n");
+        EXPECT_EQ(run.status, 74u);
+        EXPECT_EQ(names_in(folder_), before);
     }
 }
 
