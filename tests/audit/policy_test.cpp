@@ -60,6 +60,16 @@ const ApprovalCase approval_cases[] = {
      c1_line + c2_line + c3_b_line + c3_c_line +
          "approvals.json: approval 2: cell-without-pins on \"C9\": matched no finding\n"
          "3 errors, 1 warning, 0 suppressed, 0 approved, 1 stale approval\n", 1},
+    {"alike_entries_are_not_repeats",
+     R"({"rule": "duplicate-pin-name", "record": "C1", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C1", "path": "", "reason": "the record itself"},
+        {"rule": "cell-without-pins", "record": "C1", "reason": "another rule"},
+        {"rule": "duplicate-pin-name", "record": "C", "path": "1", "reason": "the record's end in the path"})",
+     c2_line + c3_b_line + c3_c_line +
+         "approvals.json: approval 2: duplicate-pin-name on \"C1\" at : matched no finding\n"
+         "approvals.json: approval 3: cell-without-pins on \"C1\": matched no finding\n"
+         "approvals.json: approval 4: duplicate-pin-name on \"C\" at 1: matched no finding\n"
+         "2 errors, 1 warning, 0 suppressed, 1 approved, 3 stale approvals\n", 1},
     {"empty_list", "",
      c1_line + c2_line + c3_b_line + c3_c_line + "3 errors, 1 warning, 0 suppressed, 0 approved, 0 stale approvals\n", 1},
 };
@@ -110,7 +120,34 @@ const RefusalCase refusal_cases[] = {
     {"repeated_entry",
      R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r"}, {"rule": "unused-cell", "record": "C2", "reason": "s"}]})",
      "approval 2 repeats approval 1: give each finding one approval"},
+    {"repeated_entry_with_its_path",
+     R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C3", "path": "pin \"B\"", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C3", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C3", "path": "pin \"B\"", "reason": "s"}]})",
+     "approval 4 repeats approval 2: give each finding one approval"},
     {"not_json", R"({"approvals": [})", "not JSON at byte 15: " + shape},
+    {"zeros", std::string(100000, '\0'), "not JSON at byte 0: " + shape},
+    {"list_given_twice",
+     R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r"}], "approvals": []})",
+     "\"approvals\" is given twice"},
+    {"member_given_twice", R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r", "reason": "s"}]})",
+     "approval 1: \"reason\" is given twice"},
+    {"no_break_space_reason", "{\"approvals\": [{\"rule\": \"unused-cell\", \"record\": \"C2\", \"reason\": \"\xC2\xA0\"}]}",
+     "approval 1: an empty \"reason\": " + why},
+    {"white_space_reason",
+     "{\"approvals\": [{\"rule\": \"unused-cell\", \"record\": \"C2\", \"reason\": "
+     "\"\\t\xE3\x80\x80\xE2\x80\xA8\xE1\x9A\x80\xC2\x85\"}]}",
+     "approval 1: an empty \"reason\": " + why},
+    {"text_too_long",
+     R"({"approvals": [{"rule": "unused-cell", "record": ")" + std::string(1048577, 'C') + R"(", "reason": "r"}]})",
+     "a text longer than 1048576 bytes at byte 1048627"},
+    {"byte_order_mark", "\xEF\xBB\xBF{\"approvals\": []}",
+     "a UTF-8 byte order mark at byte 0: complib-audit reads none; remove the file's first 3 bytes (EF BB BF), "
+     "or write the approvals file again with cmd.exe's >"},
+    {"utf16", std::string("\xFF\xFE{\0}\0", 6),
+     "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
+     "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"},
     {"list_alone", R"([{"rule": "unused-cell", "record": "C2", "reason": "r"}])", shape},
     {"member_more", R"({"approvals": [], "baseline": []})", shape},
 };

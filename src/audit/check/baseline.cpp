@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include <boost/json/basic_parser_impl.hpp>
 
-#include "document/chunk_feeder.h"
 #include "document/document.h"
+#include "document/json_file.h"
 
 namespace {
 
@@ -162,36 +161,24 @@ private:
     bool this_scheme_ = false;
 };
 
-[[noreturn]] void refuse(const std::string& name, std::uint64_t offset, const BaselineHandler& handler) {
-    throw DocumentError(name, offset, handler.problem().empty() ? "not a JSON report" : handler.problem(),
-                        handler.consequence());
-}
+const JsonFileKind baseline_kind{"baseline", "complib-audit writes"};
 
 }  // namespace
 
 Fingerprints read_baseline(std::FILE* file, const std::string& name) {
     std::vector<Fingerprint> fingerprints;
     boost::json::basic_parser<BaselineHandler> parser(boost::json::parse_options(), fingerprints);
-    ChunkFeeder chunks(file, name, 64 * 1024, 0);
-    while (true) {
-        const ChunkFeeder::Piece piece = chunks.next(nullptr);
-        const std::size_t size = static_cast<std::size_t>(piece.end - piece.begin);
-        std::size_t at = 0;
-        if (!parser.done()) {
-            error_code ec;
-            at = parser.write_some(size != 0, piece.begin, size, ec);
-            if (ec) {
-                refuse(name, chunks.offset_of(piece.begin) + at, parser.handler());
+    const auto refused = [&](std::uint64_t offset, const std::string& first, const error_code&) {
+        const BaselineHandler& handler = parser.handler();
+        if (handler.problem().empty()) {
+            if (const auto reencoded = reencoded_start(first, offset, baseline_kind)) {
+                throw DocumentError(name, 0, reencoded->reason, reencoded->consequence);
             }
         }
-        for (; parser.done() && at < size; ++at) {
-            if (std::string_view(" \t\r\n").find(piece.begin[at]) == std::string_view::npos) {
-                throw DocumentError(name, chunks.offset_of(piece.begin) + at, "data after the report");
-            }
-        }
-        if (size == 0) {
-            return Fingerprints(std::move(fingerprints));
-        }
-        chunks.fed(piece.end);
-    }
+        throw DocumentError(name, offset, handler.problem().empty() ? "not a JSON report" : handler.problem(),
+                            handler.consequence());
+    };
+    const auto after = [&](std::uint64_t offset) { throw DocumentError(name, offset, "data after the report"); };
+    feed_json_file(file, name, parser, refused, after);
+    return Fingerprints(std::move(fingerprints));
 }
