@@ -167,6 +167,15 @@ TEST_P(ApprovalRefusalTest, IsAUsageErrorNamingTheFileAndTheEntry) {
 INSTANTIATE_TEST_SUITE_P(Approvals, ApprovalRefusalTest, ::testing::ValuesIn(refusal_cases),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+// Read as it streams, a device of endless zeros is refused at its first byte.
+TEST_F(CheckTest, ApprovalsThatNeverEndAreRefusedAtTheirFirstByte) {
+    document("cells.json", "cell", four_faults);
+    const ToolRun checked = check({"--approvals", zero_device, "cells.json"});
+    EXPECT_EQ(checked.out, "");
+    EXPECT_EQ(checked.err, "complib-audit: " + std::string(zero_device) + ": not JSON at byte 0: " + shape + text_end);
+    EXPECT_EQ(checked.status, 64u);
+}
+
 TEST_F(CheckTest, ApprovalsAreAnInputLikeTheOthers) {
     document("cells.json", "cell", four_faults);
     const ToolRun missing = check({"--approvals", "missing.json", "cells.json"});

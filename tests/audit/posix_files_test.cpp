@@ -79,6 +79,10 @@ TEST_F(PosixFiles, NamesAreBytesShownEscapedWhereTheyAreNotUtf8) {
             run_program(audit_path(), {"check", "--format", "json", "check-" + named.name}, folder_);
         EXPECT_EQ(json_strings_of(checked.out, "file"), std::vector<std::string>{json_shown("check-" + named.shown)})
             << checked.out;
+        const ToolRun located =
+            run_program(audit_path(), {"check", "--format", "codequality", "check-" + named.name}, folder_);
+        EXPECT_EQ(json_strings_of(located.out, "path"), std::vector<std::string>{json_shown("check-" + named.shown)})
+            << located.out;
 
         const std::string report = folder_ + "/report-" + named.name;
         const ToolRun written = audit({"diff", "--output", report, old_path, new_path});

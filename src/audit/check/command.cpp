@@ -178,6 +178,10 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
         if (!take_option_value(arguments, at, artifact, problem)) {
             return false;
         }
+        if (artifact->empty()) {
+            problem = "--artifact is empty: give the path of the file the document's findings lie in";
+            return false;
+        }
         parsed.artifacts.push_back(*artifact);
         return true;
     }
