@@ -4,8 +4,9 @@ GitHub Actions workflow and the GitLab CI job.
 Usage: check_ci_files.py NODE CI_FOLDER MANUAL WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL CELLS_DB PARTS_DB
 
 The problem matcher's pattern, applied in Node as the runner applies it, to
-the real text report of libraries that break every rule, each line with and
-without the CR of its CR LF: every finding line gives the file, severity,
+the real text report of libraries that break every rule, and of cells whose
+names read as a line's fields, each line with and without the CR of its CR
+LF: every finding line gives the file, severity,
 message and rule of its finding in the JSON report, and the summary line
 nothing. The workflow and the job parse as YAML, run the commands that the
 audit manual documents for them and no other, and upload the reports that their
@@ -28,6 +29,13 @@ from tool_runs import dump
 MATCHER = "complib-audit-problem-matcher.json"
 WORKFLOW = "complib-audit.github-workflow.yml"
 GITLAB_JOB = "complib-audit.gitlab-ci.yml"
+
+
+# Cells whose names read as a finding's fields: each has no pins, and the
+# first name twice.
+NAMES_DB = "".join(f'records {n}\nGetName {n} 0 "{name}"\nGetDescription {n} {hr}\nGetPins {n} 0 [ ]\n'
+                   for n, name, hr in ((1, "a: error: b", '0 ""'), (2, "c: warning: d [e]", "-2147467259 null"),
+                                       (3, "a: error: b", '0 ""')))
 
 
 def matched(node, matcher, lines):
@@ -106,10 +114,14 @@ def main(node, ci_folder, manual_path, wine_run, dump_tool, library_dir, audit_t
         for name, mode, database in (("cells.json", "cell", cells_db), ("parts.json", "parts", parts_db)):
             document = dump(wine_run, dump_tool, mode, library_dir, database)
             Path(folder, name).write_bytes(document.encode("utf-8") + b"\r\n")
-        text = check(wine_run, audit_tool, folder, "cells.json", "parts.json", status=1)
-        findings = json.loads(check(wine_run, audit_tool, folder, "--format", "json", "cells.json", "parts.json",
-                                    status=1))["findings"]
-    check_matcher(node, ci / MATCHER, text, findings)
+        Path(folder, "names.db").write_text(NAMES_DB, encoding="utf-8")
+        names = dump(wine_run, dump_tool, "cell", library_dir, str(Path(folder, "names.db")))
+        Path(folder, "names.json").write_bytes(names.encode("utf-8") + b"\r\n")
+        for documents in (("cells.json", "parts.json"), ("names.json",)):
+            text = check(wine_run, audit_tool, folder, *documents, status=1)
+            findings = json.loads(check(wine_run, audit_tool, folder, "--format", "json", *documents,
+                                        status=1))["findings"]
+            check_matcher(node, ci / MATCHER, text, findings)
     check_workflow(yaml.safe_load((ci / WORKFLOW).read_text(encoding="utf-8")), manual)
     check_gitlab(yaml.safe_load((ci / GITLAB_JOB).read_text(encoding="utf-8")), manual)
 

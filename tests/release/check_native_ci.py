@@ -1,13 +1,15 @@
-"""The native complib-audit's SARIF reports under the SARIF multitool's GitHub rules.
+"""The native complib-audit's reports as GitHub reads them: SARIF under the
+SARIF multitool's GitHub rules, the text report through the problem matcher.
 
-Usage: check_native_sarif.py MULTITOOL WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL CELLS_DB PARTS_DB
+Usage: check_native_ci.py NODE MATCHER MULTITOOL WINE_RUN DUMP_TOOL LIBRARY_DIR AUDIT_TOOL CELLS_DB PARTS_DB
 
 Dumps the two databases under Wine and checks them with the native build:
 documents named by absolute paths, which SARIF gives as file URIs under the
 run's working directory, must pass the multitool's validate with GitHub's
 rules; a report of more than the 1000 results that GitHub shows must draw
 one warning line on standard error, the status unchanged, and the
-multitool's GH1004 alone.
+multitool's GH1004 alone. The problem matcher must read each line of a text
+report of a document whose name has ": " as the JSON report's finding.
 """
 
 import json
@@ -16,6 +18,7 @@ import sys
 import tempfile
 from pathlib import Path
 
+from check_ci_files import check_matcher
 from check_ci_reports import multitool_errors
 from tool_runs import dump
 
@@ -23,12 +26,12 @@ WARNING = (b"complib-audit: warning: the SARIF report has 1001 results, and GitH
            b"1000 unless the repository's configuration raises its limit\n")
 
 
-def check(audit_tool, folder, *arguments):
-    return subprocess.run([audit_tool, "check", "--format", "sarif", *arguments], capture_output=True, cwd=folder,
+def check(audit_tool, folder, *arguments, report="sarif"):
+    return subprocess.run([audit_tool, "check", "--format", report, *arguments], capture_output=True, cwd=folder,
                           timeout=120)
 
 
-def main(multitool, wine_run, dump_tool, library_dir, audit_tool, cells_db, parts_db):
+def main(node, matcher, multitool, wine_run, dump_tool, library_dir, audit_tool, cells_db, parts_db):
     with tempfile.TemporaryDirectory() as folder:
         libs = Path(folder, "my libs")
         libs.mkdir()
@@ -54,6 +57,13 @@ def main(multitool, wine_run, dump_tool, library_dir, audit_tool, cells_db, part
         assert run.returncode == 0 and run.stderr == WARNING, run
         errors = multitool_errors(multitool, folder, Path(folder, "many.sarif"))
         assert [error.split(":")[0] for error in errors] == ["GH1004"], errors
+
+        named = str(libs / "cells \u00e9.json").replace("cells", "a: error: b")
+        Path(named).write_bytes((libs / "cells \u00e9.json").read_bytes())
+        text = check(audit_tool, folder, named, report="text").stdout.decode("utf-8")
+        findings = json.loads(check(audit_tool, folder, named, report="json").stdout)["findings"]
+        # The native text report's lines end in LF alone.
+        check_matcher(node, matcher, text.replace("\n", "\r\n"), findings)
 
 
 if __name__ == "__main__":
