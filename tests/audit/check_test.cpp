@@ -570,6 +570,10 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     const std::string report = "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-2\",\"findings\":[]}";
     write_file("marked-baseline.json", "\xEF\xBB\xBF" + report);
     write_file("utf16-baseline.json", utf16(report, "", false));
+    write_file("findings-twice.json", report.substr(0, report.size() - 1) + ",\"findings\":[]}");
+    write_file("fingerprint-twice.json",
+               report.substr(0, report.size() - 2) +
+                   "{\"fingerprint\":\"0123456789abcdef\",\"fingerprint\":\"0123456789abcdef\"}]}");
     const ToolRun checked = check(GetParam().arguments);
     EXPECT_EQ(checked.out, "");
     EXPECT_EQ(checked.err, GetParam().err + text_end);
@@ -632,6 +636,10 @@ const StatusCase status_cases[] = {
      "complib-audit: utf16-baseline.json: UTF-16 text at byte 0: the baseline is UTF-8 as complib-audit writes it, "
      "which Windows PowerShell 5's > re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's",
      65},
+    {"baseline_findings_twice", {"--baseline", "findings-twice.json", "cells.json"},
+     "complib-audit: findings-twice.json: \"findings\" is given twice at byte 88", 65},
+    {"baseline_fingerprint_twice", {"--baseline", "fingerprint-twice.json", "cells.json"},
+     "complib-audit: fingerprint-twice.json: \"fingerprint\" is given twice at byte 123", 65},
     // The approvals, then the baseline, then the documents.
     {"approvals_before_a_missing_document", {"--approvals", "bad-approvals.json", "cells.json", "missing.json"},
      "complib-audit: bad-approvals.json: " + approvals_shape, 64},

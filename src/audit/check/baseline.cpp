@@ -1,7 +1,9 @@
 #include "audit/check/baseline.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -47,6 +49,7 @@ public:
     bool on_object_begin(error_code& ec) {
         if (depth_ == 0 || (depth_ == 2 && in_findings_)) {
             ++depth_;
+            fingerprint_given_ = false;
             return true;
         }
         return nested(ec);
@@ -69,7 +72,7 @@ public:
         on_key_part(part, 0, ec);
         key_done_ = key_;
         key_.clear();
-        return true;
+        return once(ec);
     }
     bool on_string_part(string_view part, std::size_t, error_code&) {
         keep(text_, part);
@@ -116,6 +119,26 @@ private:
         }
         return true;
     }
+    // A key that the reader reads is given once: a reader that takes the
+    // last of two would read another baseline.
+    bool once(error_code& ec) {
+        bool* given = nullptr;
+        if (depth_ == 1) {
+            for (std::size_t at = 0; at < read_keys.size(); ++at) {
+                given = key_done_ == read_keys[at] ? &read_given_[at] : given;
+            }
+        } else if (depth_ == 3 && in_findings_ && key_done_ == "fingerprint") {
+            given = &fingerprint_given_;
+        }
+        if (given && *given) {
+            given_twice_ = "\"" + key_done_ + "\" is given twice";
+            return fail(ec, given_twice_.c_str());
+        }
+        if (given) {
+            *given = true;
+        }
+        return true;
+    }
     bool nested(error_code& ec) {
         if (!value(ec)) {
             return false;
@@ -155,6 +178,10 @@ private:
     std::string consequence_;
     unsigned depth_ = 0;   // of the value being read: 1 in the report, 3 in a finding
     unsigned nested_ = 0;  // objects and arrays open inside values the report does not read
+    static constexpr std::array<std::string_view, 3> read_keys = {"report", "fingerprints", "findings"};
+    std::array<bool, 3> read_given_{};  // of the report's keys above
+    bool fingerprint_given_ = false;     // in the finding being read
+    std::string given_twice_;
     bool in_findings_ = false;
     bool seen_findings_ = false;
     bool named_ = false;
