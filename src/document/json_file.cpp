@@ -10,6 +10,10 @@ const char* json_limit_reason(const boost::json::error_code& ec) {
     return nullptr;
 }
 
+std::string key_given_twice(std::string_view key) {
+    return "\"" + std::string(key) + "\" is given twice";
+}
+
 std::optional<ReencodedStart> reencoded_start(std::string_view first, std::uint64_t failed_at,
                                               const JsonFileKind& kind) {
     const auto begins = [&](std::string_view bytes) { return first.substr(0, bytes.size()) == bytes; };

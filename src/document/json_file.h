@@ -23,6 +23,9 @@ inline constexpr std::size_t json_array_limit = 100000;
 // The reason for a parser's error of a limit above; null for another error.
 const char* json_limit_reason(const boost::json::error_code& ec);
 
+// The reason for an object that gives `key` twice: "\"findings\" is given twice".
+std::string key_given_twice(std::string_view key);
+
 // A kind of file, as the advice names it and what makes or takes it:
 // {"document", "complib-dump writes"}.
 struct JsonFileKind {

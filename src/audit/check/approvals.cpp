@@ -111,12 +111,12 @@ public:
                 refuse(shape);
             }
             if (list_given_) {
-                refuse("\"approvals\" is given twice");
+                refuse(key_given_twice(key_));
             }
         } else {
             member_ = member_of(key_);
             if (entry_.given[member_]) {
-                refuse_entry("\"" + key_ + "\" is given twice");
+                refuse_entry(key_given_twice(key_));
             }
             entry_.given[member_] = true;
         }

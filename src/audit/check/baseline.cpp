@@ -131,7 +131,7 @@ private:
             given = &fingerprint_given_;
         }
         if (given && *given) {
-            given_twice_ = "\"" + key_done_ + "\" is given twice";
+            given_twice_ = key_given_twice(key_done_);
             return fail(ec, given_twice_.c_str());
         }
         if (given) {
