@@ -70,6 +70,22 @@ const ApprovalCase approval_cases[] = {
          "approvals.json: approval 3: cell-without-pins on \"C1\": matched no finding\n"
          "approvals.json: approval 4: duplicate-pin-name on \"C\" at 1: matched no finding\n"
          "2 errors, 1 warning, 0 suppressed, 1 approved, 3 stale approvals\n", 1},
+    // A rule that did not run: taken, neither approved nor stale.
+    {"reasons_of_characters_beside_white_space",
+     R"({"rule": "unused-cell", "record": "X1", "reason": "\b"},
+        {"rule": "unused-cell", "record": "X2", "reason": "\u000e"},
+        {"rule": "unused-cell", "record": "X3", "reason": "\u001f"},
+        {"rule": "unused-cell", "record": "X4", "reason": "\u0084"},
+        {"rule": "unused-cell", "record": "X5", "reason": "\u0086"},
+        {"rule": "unused-cell", "record": "X6", "reason": "\u1fff"},
+        {"rule": "unused-cell", "record": "X7", "reason": "\u200b"},
+        {"rule": "unused-cell", "record": "X8", "reason": "\u2027"},
+        {"rule": "unused-cell", "record": "X9", "reason": "\u202a"},
+        {"rule": "unused-cell", "record": "X10", "reason": "\u205e"},
+        {"rule": "unused-cell", "record": "X11", "reason": "\u3001"},
+        {"rule": "unused-cell", "record": "X12", "reason": "\ufeff"},
+        {"rule": "unused-cell", "record": "X13", "reason": "\ud800\udc00"})",
+     c1_line + c2_line + c3_b_line + c3_c_line + "3 errors, 1 warning, 0 suppressed, 0 approved, 0 stale approvals\n", 1},
     {"empty_list", "",
      c1_line + c2_line + c3_b_line + c3_c_line + "3 errors, 1 warning, 0 suppressed, 0 approved, 0 stale approvals\n", 1},
 };
@@ -135,9 +151,9 @@ const RefusalCase refusal_cases[] = {
      "approval 1: \"reason\" is given twice"},
     {"no_break_space_reason", "{\"approvals\": [{\"rule\": \"unused-cell\", \"record\": \"C2\", \"reason\": \"\xC2\xA0\"}]}",
      "approval 1: an empty \"reason\": " + why},
-    {"white_space_reason",
-     "{\"approvals\": [{\"rule\": \"unused-cell\", \"record\": \"C2\", \"reason\": "
-     "\"\\t\xE3\x80\x80\xE2\x80\xA8\xE1\x9A\x80\xC2\x85\"}]}",
+    {"white_space_reason",  // every character of Unicode's White_Space
+     R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": )"
+     R"("\t\n\u000b\f\r \u0085\u00a0\u1680\u2000\u2001\u2005\u200a\u2028\u2029\u202f\u205f\u3000"}]})",
      "approval 1: an empty \"reason\": " + why},
     {"text_too_long",
      R"({"approvals": [{"rule": "unused-cell", "record": ")" + std::string(1048577, 'C') + R"(", "reason": "r"}]})",
