@@ -165,6 +165,7 @@ const RefusalCase refusal_cases[] = {
      "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
      "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"},
     {"list_alone", R"([{"rule": "unused-cell", "record": "C2", "reason": "r"}])", shape},
+    {"text_alone", R"("approvals")", shape},
     {"member_more", R"({"approvals": [], "baseline": []})", shape},
 };
 
