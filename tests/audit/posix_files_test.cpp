@@ -210,6 +210,15 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
     EXPECT_EQ(names_in(temp), std::vector<std::string>{});
 }
 
+// A file whose read fails (the process's own memory, read from its unmapped
+// start) is named with the offset, as an approvals file that cannot be taken.
+TEST_F(PosixFiles, ApprovalsThatCannotBeReadAreAUsageError) {
+    const ToolRun run = audit({"check", "--approvals", "/proc/self/mem", old_path});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "complib-audit: /proc/self/mem: read failed at byte 0\n");
+    EXPECT_EQ(run.status, 64u);
+}
+
 // Starts a check of `document` to `report`, with the signals `ignored`
 // ignored from its start (as nohup does), and sends it `signal_number` once
 // its temporary is there; the check's wait status, or -1 when the

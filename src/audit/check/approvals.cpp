@@ -7,6 +7,7 @@
 
 #include "audit/check/labels.h"
 #include "audit/name_table.h"
+#include "document/document.h"
 #include "document/json_file.h"
 
 namespace {
@@ -246,7 +247,11 @@ Approvals read_approvals(std::FILE* file, const std::string& name, std::uint64_t
         }
         not_json(offset);
     };
-    feed_json_file(file, name, parser, refused, not_json);
+    try {
+        feed_json_file(file, name, parser, refused, not_json);
+    } catch (const DocumentError& failed_read) {
+        throw ApprovalsError(failed_read.what());
+    }
     return approvals;
 }
 
