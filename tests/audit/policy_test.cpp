@@ -161,6 +161,9 @@ const RefusalCase refusal_cases[] = {
     {"byte_order_mark", "\xEF\xBB\xBF{\"approvals\": []}",
      "a UTF-8 byte order mark at byte 0: complib-audit reads none; remove the file's first 3 bytes (EF BB BF), "
      "or write the approvals file again with cmd.exe's >"},
+    {"utf16_big_endian_unmarked", std::string("\0{\0}", 4),
+     "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
+     "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"},
     {"utf16", std::string("\xFF\xFE{\0}\0", 6),
      "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
      "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"},

@@ -50,6 +50,8 @@ def main(node, matcher, multitool, wine_run, dump_tool, library_dir, audit_tool,
                 for result in sarif["runs"][0]["results"]}
         root = Path(folder).resolve().as_uri() + "/"
         assert uris == {root + "my%20libs/cells%20%C3%A9.json", root + "my%20libs/parts.json"}, uris
+        assert sarif["runs"][0]["invocations"] == [{"executionSuccessful": True, "workingDirectory": {"uri": root}}], \
+            sarif["runs"][0]["invocations"]
         errors = multitool_errors(multitool, folder, Path(folder, "absolute.sarif"))
         assert not errors, "the multitool's validate found errors:\n" + "\n".join(errors)
 
