@@ -114,6 +114,10 @@ const std::string shape =
     R"(not an approvals file: write {"approvals": [{"rule": ..., "record": ..., "reason": ...}, ...]})";
 const std::string why = "say why the finding is intended";
 
+const std::string utf16_text =
+    "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
+    "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's";
+
 const RefusalCase refusal_cases[] = {
     {"missing_reason", R"({"approvals": [{"rule": "unused-cell", "record": "C2"}]})",
      "approval 1: no \"reason\": " + why},
@@ -162,11 +166,9 @@ const RefusalCase refusal_cases[] = {
      "a UTF-8 byte order mark at byte 0: complib-audit reads none; remove the file's first 3 bytes (EF BB BF), "
      "or write the approvals file again with cmd.exe's >"},
     {"utf16_big_endian_unmarked", std::string("\0{\0}", 4),
-     "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
-     "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"},
+     utf16_text},
     {"utf16", std::string("\xFF\xFE{\0}\0", 6),
-     "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
-     "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"},
+     utf16_text},
     {"list_alone", R"([{"rule": "unused-cell", "record": "C2", "reason": "r"}])", shape},
     {"text_alone", R"("approvals")", shape},
     {"member_more", R"({"approvals": [], "baseline": []})", shape},
