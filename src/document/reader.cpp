@@ -8,6 +8,7 @@
 #include <boost/json/detail/utf8.hpp>
 
 #include "document/chunk_feeder.h"
+#include "document/json_file.h"
 #include "document/shape.h"
 
 namespace {
@@ -44,28 +45,17 @@ bool begins_utf8_character(const char* p, const char* end) {
     return sequence.complete() && sequence.valid();
 }
 
-// What the first bytes of a file that is not a document tell of it: a
-// document saved re-encoded, or another file, a database most likely.
-struct ForeignStart {
-    const char* reason;
-    const char* consequence;
-};
+const JsonFileKind document_kind{"document", "complib-dump writes"};
 
-std::optional<ForeignStart> foreign_start(const std::string& first, std::uint64_t failed_at) {
-    const auto begins = [&](const char* bytes, std::size_t size) { return first.compare(0, size, bytes, size) == 0; };
-    if (failed_at == 0 && begins("\xEF\xBB\xBF", 3)) {
-        return ForeignStart{"a UTF-8 byte order mark",
-                            "complib-dump writes none; remove the file's first 3 bytes (EF BB BF), or write the "
-                            "document again with cmd.exe's >"};
-    }
-    if ((failed_at == 0 && (begins("\xFF\xFE", 2) || begins("\xFE\xFF", 2) || begins("\0{", 2))) ||
-        (failed_at == 1 && begins("{\0", 2))) {
-        return ForeignStart{"UTF-16 text",
-                            "the document is UTF-8 as complib-dump writes it, which Windows PowerShell 5's > "
-                            "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's"};
+// What the first bytes of a file that is not a document tell of it: a
+// document saved re-encoded, or another file, a database most likely (a
+// null reason: the parser's own).
+std::optional<ReencodedStart> foreign_start(const std::string& first, std::uint64_t failed_at) {
+    if (auto reencoded = reencoded_start(first, failed_at, document_kind)) {
+        return reencoded;
     }
     if (failed_at == 0) {
-        return ForeignStart{nullptr, "a database or another file, not a document; dump the library with complib-dump first"};
+        return ReencodedStart{nullptr, "a database or another file, not a document; dump the library with complib-dump first"};
     }
     return std::nullopt;
 }
@@ -148,11 +138,8 @@ private:
         if (!shape_reason().empty()) {
             fail(offset, shape_reason(), parser_->handler().consequence());
         }
-        if (ec == boost::json::error::string_too_large) {
-            fail(offset, "a text longer than 1048576 bytes");
-        }
-        if (ec == boost::json::error::array_too_large) {
-            fail(offset, "an array of more than 100000 elements");
+        if (const char* const limit = json_limit_reason(ec)) {
+            fail(offset, limit);
         }
         if (ec == boost::json::error::key_too_large) {
             fail(parser_->handler().key_offset(begin + used), "unexpected member");

@@ -19,6 +19,7 @@
 #include <boost/json/basic_parser.hpp>
 
 #include "document/document.h"
+#include "document/json_file.h"
 #include "document/record_hash.h"
 
 // The document and its records first, then the other objects, then the
@@ -63,9 +64,9 @@ public:
     using error_code = boost::json::error_code;
     using string_view = boost::json::string_view;
 
-    static constexpr std::size_t max_array_size = 100000;
+    static constexpr std::size_t max_array_size = json_array_limit;
     static constexpr std::size_t max_object_size = 16;
-    static constexpr std::size_t max_string_size = std::size_t{1} << 20;
+    static constexpr std::size_t max_string_size = json_text_limit;
     static constexpr std::size_t max_key_size = 64;
 
     // A whole document, or (with a mode) one record standing alone; with

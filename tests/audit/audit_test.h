@@ -21,6 +21,8 @@ inline constexpr char text_end[] = "\r\n";
 inline constexpr char separator[] = "\\";
 // A device whose every write fails for want of room.
 inline constexpr char full_device[] = "Z:\\dev\\full";
+// A device that reads as zeros without end.
+inline constexpr char zero_device[] = "Z:\\dev\\zero";
 #else
 #include "posix_harness.h"
 
@@ -31,6 +33,7 @@ inline std::string audit_path() {
 inline constexpr char text_end[] = "\n";
 inline constexpr char separator[] = "/";
 inline constexpr char full_device[] = "/dev/full";
+inline constexpr char zero_device[] = "/dev/zero";
 #endif
 
 // What follows the refusal of a file whose first bytes are not those of a document.

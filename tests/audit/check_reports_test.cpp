@@ -2,6 +2,7 @@
 // SARIF and Code Quality on new and baselined findings, the file each
 // finding is located in, and several reports from one run, each whole or
 // not there.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -160,6 +161,7 @@ struct ArtifactCase {
     std::vector<std::string> uris;        // of the SARIF report's findings, in order
     std::vector<std::string> paths;       // of the Code Quality report's
     unsigned long status;
+    bool absolute;                        // a SARIF location is an absolute file URI
 };
 
 class CheckArtifactTest : public CheckReportsTest, public ::testing::WithParamInterface<ArtifactCase> {};
@@ -174,8 +176,18 @@ TEST_P(CheckArtifactTest, LocatesEachDocumentsFindingsInItsArtifact) {
         std::vector<std::string> arguments = {"--format", format};
         arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
         const ToolRun run = check(arguments);
-        EXPECT_EQ(json_strings_of(run.out, key), expected) << run.err;
+        // An absolute location needs the run's working directory, GitHub's repository root, after the results.
+        const std::size_t invocations = run.out.find(",\"invocations\":");
+        EXPECT_EQ(json_strings_of(run.out.substr(0, invocations), key), expected) << run.err;
         EXPECT_EQ(run.status, GetParam().status);
+        if (std::string(format) == "sarif") {
+            std::string working = "file:///" + folder_ + "/";
+            std::replace(working.begin(), working.end(), '\\', '/');
+            EXPECT_EQ(invocations == std::string::npos ? "" : run.out.substr(invocations),
+                      GetParam().absolute ? ",\"invocations\":[{\"executionSuccessful\":true,\"workingDirectory\":"
+                                            "{\"uri\":\"" + working + "\"}}]}]}" + crlf
+                                          : "");
+        }
     }
 }
 
@@ -185,16 +197,16 @@ const std::string cells_db = "libs/cells%20100%25.db";
 const ArtifactCase artifact_cases[] = {
     {"the_documents_paths", {"sub dir\\cells.json", "parts.json"},
      {cells_uri, cells_uri, "parts.json", "parts.json", "parts.json", cells_uri, cells_uri},
-     {cells_path, cells_path, "parts.json", "parts.json", "parts.json", cells_path, cells_path}, 1},
+     {cells_path, cells_path, "parts.json", "parts.json", "parts.json", cells_path, cells_path}, 1, false},
     {"an_artifact_for_each_document",
      {"--artifact", "libs\\cells 100%.db", "sub dir\\cells.json", "--artifact", "C:\\libs\\parts.db", "parts.json"},
      {cells_db, cells_db, "file:///C:/libs/parts.db", "file:///C:/libs/parts.db", "file:///C:/libs/parts.db", cells_db,
       cells_db},
      {"libs/cells 100%.db", "libs/cells 100%.db", "C:/libs/parts.db", "C:/libs/parts.db", "C:/libs/parts.db",
       "libs/cells 100%.db", "libs/cells 100%.db"},
-     1},
+     1, true},
     {"the_parts_document_alone", {"--artifact", "libs/parts.db", "parts.json"}, {"libs/parts.db", "libs/parts.db"},
-     {"libs/parts.db", "libs/parts.db"}, 0},
+     {"libs/parts.db", "libs/parts.db"}, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Artifacts, CheckArtifactTest, ::testing::ValuesIn(artifact_cases),

@@ -591,6 +591,9 @@ TEST_F(CheckTest, AJunitFailureListsTheFirstThousandFindingsOfItsRule) {
 
 const std::string& usage = check_usage;
 
+const std::string approvals_shape =
+    R"(not an approvals file: write {"approvals": [{"rule": ..., "record": ..., "reason": ...}, ...]})";
+
 const std::string make_again =
     ": make the baseline again with complib-audit check --format json --output BASELINE.json CELLS.json [PARTS.json]";
 
@@ -627,6 +630,14 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     write_file("utf16-unmarked.json", utf16(whole.out, "", false));
     write_file("cells.db", old_faults);
     write_file("binary.db", std::string("\xC0\x01\x00\x02", 4));
+    write_file("bad-approvals.json", "{\"approvals\": {}}");
+    const std::string report = "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-2\",\"findings\":[]}";
+    write_file("marked-baseline.json", "\xEF\xBB\xBF" + report);
+    write_file("utf16-baseline.json", utf16(report, "", false));
+    write_file("findings-twice.json", report.substr(0, report.size() - 1) + ",\"findings\":[]}");
+    write_file("fingerprint-twice.json",
+               report.substr(0, report.size() - 2) +
+                   "{\"fingerprint\":\"0123456789abcdef\",\"fingerprint\":\"0123456789abcdef\"}]}");
     const ToolRun checked = check(GetParam().arguments);
     EXPECT_EQ(checked.out, "");
     EXPECT_EQ(checked.err, GetParam().err + text_end);
@@ -650,6 +661,8 @@ const StatusCase status_cases[] = {
      "complib-audit: --output a.json is given twice" + usage, 64},
     {"artifacts_not_one_for_each_document", {"--artifact", "cells.db", "cells.json", "parts.json"},
      "complib-audit: give --artifact once for each document, or not at all" + usage, 64},
+    {"empty_artifact", {"--format", "codequality", "--artifact", "", "cells.json"},
+     "complib-audit: --artifact is empty: give the path of the file the document's findings lie in" + usage, 64},
     {"located_report_of_standard_input", {"--format", "codequality", "-"},
      "complib-audit: a document from standard input needs --artifact PATH for the sarif and codequality reports" +
          usage,
@@ -679,6 +692,27 @@ const StatusCase status_cases[] = {
      "complib-audit: earlier.json: fingerprints of an earlier scheme at byte 48" + make_again, 65},
     {"baseline_of_another_scheme", {"--baseline", "other.json", "cells.json"},
      "complib-audit: other.json: fingerprints of an earlier scheme at byte 63" + make_again, 65},
+    {"baseline_with_a_byte_order_mark", {"--baseline", "marked-baseline.json", "cells.json"},
+     "complib-audit: marked-baseline.json: a UTF-8 byte order mark at byte 0: complib-audit writes none; remove the "
+     "file's first 3 bytes (EF BB BF), or write the baseline again with cmd.exe's >",
+     65},
+    {"baseline_in_utf16", {"--baseline", "utf16-baseline.json", "cells.json"},
+     "complib-audit: utf16-baseline.json: UTF-16 text at byte 0: the baseline is UTF-8 as complib-audit writes it, "
+     "which Windows PowerShell 5's > re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's",
+     65},
+    {"baseline_findings_twice", {"--baseline", "findings-twice.json", "cells.json"},
+     "complib-audit: findings-twice.json: \"findings\" is given twice at byte 88", 65},
+    {"baseline_fingerprint_twice", {"--baseline", "fingerprint-twice.json", "cells.json"},
+     "complib-audit: fingerprint-twice.json: \"fingerprint\" is given twice at byte 123", 65},
+    // The approvals, then the baseline, then the documents.
+    {"approvals_before_a_missing_document", {"--approvals", "bad-approvals.json", "cells.json", "missing.json"},
+     "complib-audit: bad-approvals.json: " + approvals_shape, 64},
+    {"approvals_before_a_missing_baseline", {"--baseline", "missing.json", "--approvals", "bad-approvals.json", "cells.json"},
+     "complib-audit: bad-approvals.json: " + approvals_shape, 64},
+    {"missing_approvals_before_a_bad_baseline", {"--baseline", "not-a-report.json", "--approvals", "missing.json", "cells.json"},
+     "complib-audit: missing.json: cannot be opened", 66},
+    {"baseline_before_a_missing_document", {"--baseline", "not-a-report.json", "missing.json"},
+     "complib-audit: not-a-report.json: not a complib-audit check report at byte 29", 65},
     {"missing_document", {"cells.json", "missing.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"report_cannot_be_written", {"--output", std::string("no-folder") + separator + "report.txt", "cells.json"},

@@ -60,6 +60,32 @@ const ApprovalCase approval_cases[] = {
      c1_line + c2_line + c3_b_line + c3_c_line +
          "approvals.json: approval 2: cell-without-pins on \"C9\": matched no finding\n"
          "3 errors, 1 warning, 0 suppressed, 0 approved, 1 stale approval\n", 1},
+    {"alike_entries_are_not_repeats",
+     R"({"rule": "duplicate-pin-name", "record": "C1", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C1", "path": "", "reason": "the record itself"},
+        {"rule": "cell-without-pins", "record": "C1", "reason": "another rule"},
+        {"rule": "duplicate-pin-name", "record": "C", "path": "1", "reason": "the record's end in the path"})",
+     c2_line + c3_b_line + c3_c_line +
+         "approvals.json: approval 2: duplicate-pin-name on \"C1\" at : matched no finding\n"
+         "approvals.json: approval 3: cell-without-pins on \"C1\": matched no finding\n"
+         "approvals.json: approval 4: duplicate-pin-name on \"C\" at 1: matched no finding\n"
+         "2 errors, 1 warning, 0 suppressed, 1 approved, 3 stale approvals\n", 1},
+    // A rule that did not run: taken, neither approved nor stale.
+    {"reasons_of_characters_beside_white_space",
+     R"({"rule": "unused-cell", "record": "X1", "reason": "\b"},
+        {"rule": "unused-cell", "record": "X2", "reason": "\u000e"},
+        {"rule": "unused-cell", "record": "X3", "reason": "\u001f"},
+        {"rule": "unused-cell", "record": "X4", "reason": "\u0084"},
+        {"rule": "unused-cell", "record": "X5", "reason": "\u0086"},
+        {"rule": "unused-cell", "record": "X6", "reason": "\u1fff"},
+        {"rule": "unused-cell", "record": "X7", "reason": "\u200b"},
+        {"rule": "unused-cell", "record": "X8", "reason": "\u2027"},
+        {"rule": "unused-cell", "record": "X9", "reason": "\u202a"},
+        {"rule": "unused-cell", "record": "X10", "reason": "\u205e"},
+        {"rule": "unused-cell", "record": "X11", "reason": "\u3001"},
+        {"rule": "unused-cell", "record": "X12", "reason": "\ufeff"},
+        {"rule": "unused-cell", "record": "X13", "reason": "\ud800\udc00"})",
+     c1_line + c2_line + c3_b_line + c3_c_line + "3 errors, 1 warning, 0 suppressed, 0 approved, 0 stale approvals\n", 1},
     {"empty_list", "",
      c1_line + c2_line + c3_b_line + c3_c_line + "3 errors, 1 warning, 0 suppressed, 0 approved, 0 stale approvals\n", 1},
 };
@@ -88,6 +114,10 @@ const std::string shape =
     R"(not an approvals file: write {"approvals": [{"rule": ..., "record": ..., "reason": ...}, ...]})";
 const std::string why = "say why the finding is intended";
 
+const std::string utf16_text =
+    "UTF-16 text at byte 0: the approvals file is UTF-8 as complib-audit reads it, which Windows PowerShell 5's > "
+    "re-encodes; write it byte for byte with cmd.exe's > or PowerShell 7.4's";
+
 const RefusalCase refusal_cases[] = {
     {"missing_reason", R"({"approvals": [{"rule": "unused-cell", "record": "C2"}]})",
      "approval 1: no \"reason\": " + why},
@@ -110,8 +140,37 @@ const RefusalCase refusal_cases[] = {
     {"repeated_entry",
      R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r"}, {"rule": "unused-cell", "record": "C2", "reason": "s"}]})",
      "approval 2 repeats approval 1: give each finding one approval"},
+    {"repeated_entry_with_its_path",
+     R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C3", "path": "pin \"B\"", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C3", "reason": "r"},
+        {"rule": "duplicate-pin-name", "record": "C3", "path": "pin \"B\"", "reason": "s"}]})",
+     "approval 4 repeats approval 2: give each finding one approval"},
     {"not_json", R"({"approvals": [})", "not JSON at byte 15: " + shape},
+    {"zeros", std::string(100000, '\0'), "not JSON at byte 0: " + shape},
+    {"list_given_twice",
+     R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r"}], "approvals": []})",
+     "\"approvals\" is given twice"},
+    {"member_given_twice", R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": "r", "reason": "s"}]})",
+     "approval 1: \"reason\" is given twice"},
+    {"no_break_space_reason", "{\"approvals\": [{\"rule\": \"unused-cell\", \"record\": \"C2\", \"reason\": \"\xC2\xA0\"}]}",
+     "approval 1: an empty \"reason\": " + why},
+    {"white_space_reason",  // every character of Unicode's White_Space
+     R"({"approvals": [{"rule": "unused-cell", "record": "C2", "reason": )"
+     R"("\t\n\u000b\f\r \u0085\u00a0\u1680\u2000\u2001\u2005\u200a\u2028\u2029\u202f\u205f\u3000"}]})",
+     "approval 1: an empty \"reason\": " + why},
+    {"text_too_long",
+     R"({"approvals": [{"rule": "unused-cell", "record": ")" + std::string(1048577, 'C') + R"(", "reason": "r"}]})",
+     "a text longer than 1048576 bytes at byte 1048627"},
+    {"byte_order_mark", "\xEF\xBB\xBF{\"approvals\": []}",
+     "a UTF-8 byte order mark at byte 0: complib-audit reads none; remove the file's first 3 bytes (EF BB BF), "
+     "or write the approvals file again with cmd.exe's >"},
+    {"utf16_big_endian_unmarked", std::string("\0{\0}", 4),
+     utf16_text},
+    {"utf16", std::string("\xFF\xFE{\0}\0", 6),
+     utf16_text},
     {"list_alone", R"([{"rule": "unused-cell", "record": "C2", "reason": "r"}])", shape},
+    {"text_alone", R"("approvals")", shape},
     {"member_more", R"({"approvals": [], "baseline": []})", shape},
 };
 
@@ -129,6 +188,15 @@ TEST_P(ApprovalRefusalTest, IsAUsageErrorNamingTheFileAndTheEntry) {
 
 INSTANTIATE_TEST_SUITE_P(Approvals, ApprovalRefusalTest, ::testing::ValuesIn(refusal_cases),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// Read as it streams, a device of endless zeros is refused at its first byte.
+TEST_F(CheckTest, ApprovalsThatNeverEndAreRefusedAtTheirFirstByte) {
+    document("cells.json", "cell", four_faults);
+    const ToolRun checked = check({"--approvals", zero_device, "cells.json"});
+    EXPECT_EQ(checked.out, "");
+    EXPECT_EQ(checked.err, "complib-audit: " + std::string(zero_device) + ": not JSON at byte 0: " + shape + text_end);
+    EXPECT_EQ(checked.status, 64u);
+}
 
 TEST_F(CheckTest, ApprovalsAreAnInputLikeTheOthers) {
     document("cells.json", "cell", four_faults);

@@ -80,6 +80,10 @@ TEST_F(PosixFiles, NamesAreBytesShownEscapedWhereTheyAreNotUtf8) {
             run_program(audit_path(), {"check", "--format", "json", "check-" + named.name}, folder_);
         EXPECT_EQ(json_strings_of(checked.out, "file"), std::vector<std::string>{json_shown("check-" + named.shown)})
             << checked.out;
+        const ToolRun located =
+            run_program(audit_path(), {"check", "--format", "codequality", "check-" + named.name}, folder_);
+        EXPECT_EQ(json_strings_of(located.out, "path"), std::vector<std::string>{json_shown("check-" + named.shown)})
+            << located.out;
 
         const std::string report = folder_ + "/report-" + named.name;
         const ToolRun written = audit({"diff", "--output", report, old_path, new_path});
@@ -211,6 +215,15 @@ TEST_F(PosixFiles, AMissingTempFolderIsNamed) {
     std::filesystem::create_directory(temp);
     EXPECT_EQ(run_program(audit_path(), {"diff", old_path, new_path}, "", {{"TMPDIR", temp}}).out, one_change_report);
     EXPECT_EQ(names_in(temp), std::vector<std::string>{});
+}
+
+// A file whose read fails (the process's own memory, read from its unmapped
+// start) is named with the offset, as an approvals file that cannot be taken.
+TEST_F(PosixFiles, ApprovalsThatCannotBeReadAreAUsageError) {
+    const ToolRun run = audit({"check", "--approvals", "/proc/self/mem", old_path});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "complib-audit: /proc/self/mem: read failed at byte 0\n");
+    EXPECT_EQ(run.status, 64u);
 }
 
 // Starts complib-audit with `arguments`, the signals `ignored` ignored from

@@ -107,10 +107,15 @@ GOOD_APPROVALS = [
                                      "reason": "power pins in every gate", "expires": "2999-12-31"}]}],
     ["the fewest members", {"approvals": [{"rule": "getter-failed", "record": "*", "reason": "a known driver fault"}]}],
     ["none", {"approvals": []}],
+    ["a reason of a character that is no white space, but JavaScript's \\s", {"approvals": [
+        {"rule": "unused-cell", "record": "SPARE", "reason": "\ufeff"}]}],
 ]
 WRONG_APPROVALS = [
     ["no reason", {"approvals": [{"rule": "unused-cell", "record": "SPARE"}]}],
     ["an empty reason", {"approvals": [{"rule": "unused-cell", "record": "SPARE", "reason": ""}]}],
+    ["a reason of Unicode's white space", {"approvals": [
+        {"rule": "unused-cell", "record": "SPARE", "reason": "\t\n\v\f\r \x85\xa0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000"}]}],
+    ["a reason of a next line alone", {"approvals": [{"rule": "unused-cell", "record": "SPARE", "reason": "\x85"}]}],
     ["an unknown rule", {"approvals": [{"rule": "unused-cells", "record": "SPARE", "reason": "r"}]}],
     ["a month 13", {"approvals": [{"rule": "unused-cell", "record": "SPARE", "reason": "r", "expires": "2027-13-01"}]}],
     ["a date with its time", {"approvals": [{"rule": "unused-cell", "record": "SPARE", "reason": "r",

@@ -6,8 +6,9 @@ Usage: check_ci_files.py NODE NODE_MODULES APPROVALS_SCHEMA CI_FOLDER MANUAL WIN
                          AUDIT_TOOL CELLS_DB PARTS_DB
 
 The problem matcher's pattern, applied in Node as the runner applies it, to
-the real text report of libraries that break every rule, each line with and
-without the CR of its CR LF: every finding line gives the file, severity,
+the real text report of libraries that break every rule, and of cells whose
+names read as a line's fields, each line with and without the CR of its CR
+LF: every finding line gives the file, severity,
 message and rule of its finding in the JSON report, and the summary line
 nothing. The workflows and the job parse as YAML, run the commands that the
 audit manual documents for them and no other, ask for the permissions that
@@ -38,6 +39,13 @@ GITLAB_JOB = "complib-audit.gitlab-ci.yml"
 APPROVALS = "check-approvals.json"
 # The SARIF upload needs actions: read in a private repository.
 PERMISSIONS = {"actions": "read", "contents": "read", "security-events": "write"}
+
+
+# Cells whose names read as a finding's fields: each has no pins, and the
+# first name twice.
+NAMES_DB = "".join(f'records {n}\nGetName {n} 0 "{name}"\nGetDescription {n} {hr}\nGetPins {n} 0 [ ]\n'
+                   for n, name, hr in ((1, "a: error: b", '0 ""'), (2, "c: warning: d [e]", "-2147467259 null"),
+                                       (3, "a: error: b", '0 ""')))
 
 
 def matched(node, matcher, lines):
@@ -192,11 +200,15 @@ def main(node, node_modules, approvals_schema, ci_folder, manual_path, wine_run,
         for name, mode, database in (("cells.json", "cell", cells_db), ("parts.json", "parts", parts_db)):
             document = dump(wine_run, dump_tool, mode, library_dir, database)
             Path(folder, name).write_bytes(document.encode("utf-8") + b"\r\n")
-        text = check(wine_run, audit_tool, folder, "cells.json", "parts.json", status=1)
-        findings = json.loads(check(wine_run, audit_tool, folder, "--format", "json", "cells.json", "parts.json",
-                                    status=1))["findings"]
         check_first_run(wine_run, audit_tool, ci, manual, folder, commands)
-    check_matcher(node, ci / MATCHER, text, findings)
+        Path(folder, "names.db").write_text(NAMES_DB, encoding="utf-8")
+        names = dump(wine_run, dump_tool, "cell", library_dir, str(Path(folder, "names.db")))
+        Path(folder, "names.json").write_bytes(names.encode("utf-8") + b"\r\n")
+        for documents in (("cells.json", "parts.json"), ("names.json",)):
+            text = check(wine_run, audit_tool, folder, *documents, status=1)
+            findings = json.loads(check(wine_run, audit_tool, folder, "--format", "json", *documents,
+                                        status=1))["findings"]
+            check_matcher(node, ci / MATCHER, text, findings)
 
 
 if __name__ == "__main__":

@@ -6,11 +6,12 @@ Usage: check_ci_reports.py NODE NODE_MODULES SARIF_SCHEMA QUALITY_SCHEMA MULTITO
 Dumps the two databases, whose faults make every rule find something, makes
 a baseline of the cell document's findings, and checks both documents
 against it in one run that writes the JSON, SARIF and Code Quality reports,
-so that the reports hold new and baselined findings. Then: the SARIF report
+so that the reports hold new and baselined findings, and once more with the
+documents named by absolute paths. Then: the SARIF report
 against the SARIF 2.1.0 schema that the multitool ships, in ajv 8 with its
 formats, which must also reject wrong reports; the SARIF multitool's
 `validate` with its GitHub ingestion rules on, which must find no error in
-it, and must find errors in a report made wrong (or the rules did not run);
+either, and must find errors in a report made wrong (or the rules did not run);
 its rules against the audit manual's table of rules, and each result against the
 JSON report's finding; the Code Quality report against our schema, strict
 in ajv, and each entry against the finding outside the baseline it stands
@@ -27,7 +28,7 @@ from pathlib import Path
 
 from ajv_check import check_with_ajv
 from check_audit_reports import check, section
-from tool_runs import dump
+from tool_runs import dump, windows_paths
 
 FINGERPRINT_KEY = "complib-audit/v2"
 QUALITY_SEVERITY = {"error": "major", "warning": "minor"}
@@ -194,6 +195,15 @@ def main(node, node_modules, sarif_schema, quality_schema, multitool, manual_pat
 
         errors = multitool_errors(multitool, folder, Path(folder, "check.sarif"))
         assert not errors, "the multitool's validate found errors:\n" + "\n".join(errors)
+        # Documents named by absolute paths: file URIs under the run's working directory.
+        check(wine_run, audit_tool, folder, "--format", "sarif", "--output", "absolute.sarif",
+              *windows_paths(Path(folder, "cells.json"), Path(folder, "parts.json")), status=1)
+        absolute = json.loads(Path(folder, "absolute.sarif").read_text(encoding="utf-8"))["runs"][0]
+        root = absolute["invocations"][0]["workingDirectory"]["uri"]
+        assert {result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
+                for result in absolute["results"]} == {root + "cells.json", root + "parts.json"}, absolute
+        errors = multitool_errors(multitool, folder, Path(folder, "absolute.sarif"))
+        assert not errors, "the multitool's validate found errors in absolute locations:\n" + "\n".join(errors)
         wrong = copy.deepcopy(sarif)
         location = wrong["runs"][0]["results"][0]["locations"][0]["physicalLocation"]
         location.pop("region")

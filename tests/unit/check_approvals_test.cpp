@@ -108,7 +108,7 @@ TEST(ApprovalsFile, IsReadWithEachMember) {
          "rule": "duplicate-pin-name"}]})",
                stream.get());
     std::rewind(stream.get());
-    const Approvals approvals = read_approvals(stream.get(), "site.json");
+    const Approvals approvals = read_approvals(stream.get(), "site.json", 0);
     EXPECT_EQ(approvals.file, "site.json");
     ASSERT_EQ(approvals.entries.size(), 2u);
     const Approval& first = approvals.entries[0];

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "audit/check/artifact.h"
 #include "audit/check/baseline.h"
@@ -69,12 +70,31 @@ TEST(ReportTexts, AnArtifactIsAUriReferenceAndAPathWithForwardSlashes) {
         {"\\\\server\\share\\cells.db", "file://server/share/cells.db", "//server/share/cells.db"},
         {"\\\\?\\C:\\libs\\cells.db", "file:///C:/libs/cells.db", "//?/C:/libs/cells.db"},
         {"\\\\?\\UNC\\server\\share\\x", "file://server/share/x", "//?/UNC/server/share/x"},
-        {"/libs/cells.db", "/libs/cells.db", "/libs/cells.db"},
+        {"/libs/cells.db", "file:///libs/cells.db", "/libs/cells.db"},
+        {"/my libs/\xE9.db", "file:///my%20libs/%E9.db", "/my libs/\xE9.db"},
+        {"/", "file:///", "/"},
     };
     for (const auto& artifact : cases) {
         SCOPED_TRACE(artifact.path);
         EXPECT_EQ(artifact_uri(artifact.path), artifact.uri);
         EXPECT_EQ(forward_slashes(artifact.path), artifact.slashed);
+    }
+}
+
+// Code Quality's path is UTF-8 whatever the bytes of the name.
+TEST(ReportTexts, AnArtifactsQualityPathIsUtf8) {
+    EXPECT_EQ(quality_path("libs\\caf\xC3\xA9 \xE9\xC3.db"), "libs/caf\xC3\xA9 \\xE9\\xC3.db");
+    EXPECT_EQ(quality_path("C:\\x\\\xFF"), "C:/x/\\xFF");
+}
+
+// Made again for each artifact that is not the last one's, the first one
+// empty too.
+TEST(ReportTexts, AnArtifactsJsonIsOfTheArtifactGiven) {
+    ArtifactJson json(forward_slashes);
+    for (const auto& [artifact, expected] :
+         {std::pair<std::string, std::string>{"", "\"\""}, {"a\\b", "\"a/b\""}, {"a\\b", "\"a/b\""},
+          {"", "\"\""}, {"c", "\"c\""}}) {
+        EXPECT_EQ(json.of(artifact), expected) << artifact;
     }
 }
 

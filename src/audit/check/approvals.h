@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -35,8 +36,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads `file` (opened for binary reading) to its end; raises ApprovalsError.
-Approvals read_approvals(std::FILE* file, const std::string& name);
+// Reads `file` (opened for binary reading) to its end, as it reads, and
+// holds the entries alone; raises ApprovalsError at the first byte or entry
+// that cannot be taken. `seed` seeds the hash that finds an entry given twice.
+Approvals read_approvals(std::FILE* file, const std::string& name, std::uint64_t seed);
 
 // Whether `text` is a date YYYY-MM-DD of the Gregorian calendar.
 bool is_date(std::string_view text);

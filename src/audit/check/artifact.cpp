@@ -1,5 +1,6 @@
 #include "audit/check/artifact.h"
 
+#include "audit/audit_io.h"
 #include "document/json_string.h"
 
 namespace {
@@ -56,10 +57,18 @@ std::string artifact_uri(std::string_view path) {
     } else if (rest.size() > 2 && rest.substr(0, 2) == "//") {
         uri = "file:";
         append_encoded(uri, rest);
+    } else if (!rest.empty() && rest[0] == '/' && rest != "//") {
+        // A relative reference may not begin so: an absolute POSIX path is a file URI too.
+        uri = "file://";
+        append_encoded(uri, rest);
     } else {
         append_encoded(uri, rest);
     }
     return uri;
+}
+
+std::string quality_path(std::string_view path) {
+    return shown_name(forward_slashes(path));
 }
 
 const std::string& ArtifactJson::of(const std::string& artifact) {

@@ -7,12 +7,18 @@
 // The path with each backslash made a forward slash.
 std::string forward_slashes(std::string_view path);
 
+// The path as Code Quality takes it: with forward slashes, and each byte
+// that is not part of a UTF-8 character shown as \xHH, as every report of
+// a name does.
+std::string quality_path(std::string_view path);
+
 // The path as a URI reference: forward slashes, every byte but letters,
 // digits, "-._~" and "/" percent-encoded; an absolute Windows path
-// (`C:\...`, `\\server\share\...`, either after `\\?\`) as a file URI.
+// (`C:\...`, `\\server\share\...`, either after `\\?\`) and an absolute
+// POSIX path (`/...`) as a file URI.
 std::string artifact_uri(std::string_view path);
 
-// The JSON string of an artifact in one form (artifact_uri, forward_slashes),
+// The JSON string of an artifact in one form (artifact_uri, quality_path),
 // made again only when the artifact is not the last one's: findings come a
 // document at a time.
 class ArtifactJson {

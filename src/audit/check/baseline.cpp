@@ -1,14 +1,15 @@
 #include "audit/check/baseline.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include <boost/json/basic_parser_impl.hpp>
 
-#include "document/chunk_feeder.h"
 #include "document/document.h"
+#include "document/json_file.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ public:
     bool on_object_begin(error_code& ec) {
         if (depth_ == 0 || (depth_ == 2 && in_findings_)) {
             ++depth_;
+            fingerprint_given_ = false;
             return true;
         }
         return nested(ec);
@@ -70,7 +72,7 @@ public:
         on_key_part(part, 0, ec);
         key_done_ = key_;
         key_.clear();
-        return true;
+        return once(ec);
     }
     bool on_string_part(string_view part, std::size_t, error_code&) {
         keep(text_, part);
@@ -117,6 +119,26 @@ private:
         }
         return true;
     }
+    // A key that the reader reads is given once: a reader that takes the
+    // last of two would read another baseline.
+    bool once(error_code& ec) {
+        bool* given = nullptr;
+        if (depth_ == 1) {
+            for (std::size_t at = 0; at < read_keys.size(); ++at) {
+                given = key_done_ == read_keys[at] ? &read_given_[at] : given;
+            }
+        } else if (depth_ == 3 && in_findings_ && key_done_ == "fingerprint") {
+            given = &fingerprint_given_;
+        }
+        if (given && *given) {
+            given_twice_ = key_given_twice(key_done_);
+            return fail(ec, given_twice_.c_str());
+        }
+        if (given) {
+            *given = true;
+        }
+        return true;
+    }
     bool nested(error_code& ec) {
         if (!value(ec)) {
             return false;
@@ -156,42 +178,34 @@ private:
     std::string consequence_;
     unsigned depth_ = 0;   // of the value being read: 1 in the report, 3 in a finding
     unsigned nested_ = 0;  // objects and arrays open inside values the report does not read
+    static constexpr std::array<std::string_view, 3> read_keys = {"report", "fingerprints", "findings"};
+    std::array<bool, 3> read_given_{};  // of the report's keys above
+    bool fingerprint_given_ = false;     // in the finding being read
+    std::string given_twice_;
     bool in_findings_ = false;
     bool seen_findings_ = false;
     bool named_ = false;
     bool this_scheme_ = false;
 };
 
-[[noreturn]] void refuse(const std::string& name, std::uint64_t offset, const BaselineHandler& handler) {
-    throw DocumentError(name, offset, handler.problem().empty() ? "not a JSON report" : handler.problem(),
-                        handler.consequence());
-}
+const JsonFileKind baseline_kind{"baseline", "complib-audit writes"};
 
 }  // namespace
 
 Fingerprints read_baseline(std::FILE* file, const std::string& name) {
     std::vector<Fingerprint> fingerprints;
     boost::json::basic_parser<BaselineHandler> parser(boost::json::parse_options(), fingerprints);
-    ChunkFeeder chunks(file, name, 64 * 1024, 0);
-    while (true) {
-        const ChunkFeeder::Piece piece = chunks.next(nullptr);
-        const std::size_t size = static_cast<std::size_t>(piece.end - piece.begin);
-        std::size_t at = 0;
-        if (!parser.done()) {
-            error_code ec;
-            at = parser.write_some(size != 0, piece.begin, size, ec);
-            if (ec) {
-                refuse(name, chunks.offset_of(piece.begin) + at, parser.handler());
+    const auto refused = [&](std::uint64_t offset, const std::string& first, const error_code&) {
+        const BaselineHandler& handler = parser.handler();
+        if (handler.problem().empty()) {
+            if (const auto reencoded = reencoded_start(first, offset, baseline_kind)) {
+                throw DocumentError(name, 0, reencoded->reason, reencoded->consequence);
             }
         }
-        for (; parser.done() && at < size; ++at) {
-            if (std::string_view(" \t\r\n").find(piece.begin[at]) == std::string_view::npos) {
-                throw DocumentError(name, chunks.offset_of(piece.begin) + at, "data after the report");
-            }
-        }
-        if (size == 0) {
-            return Fingerprints(std::move(fingerprints));
-        }
-        chunks.fed(piece.end);
-    }
+        throw DocumentError(name, offset, handler.problem().empty() ? "not a JSON report" : handler.problem(),
+                            handler.consequence());
+    };
+    const auto after = [&](std::uint64_t offset) { throw DocumentError(name, offset, "data after the report"); };
+    feed_json_file(file, name, parser, refused, after);
+    return Fingerprints(std::move(fingerprints));
 }

@@ -122,7 +122,8 @@ bool put_in_place(const CheckArguments& arguments, std::vector<std::unique_ptr<R
 
 // Reads the documents and writes the reports; raises DocumentError for a bad input.
 int check_documents(const CheckArguments& arguments, std::vector<Input>& documents, const Fingerprints& baseline,
-                    const Approvals* approvals, std::vector<std::unique_ptr<ReportOutput>>& outputs) {
+                    const Approvals* approvals, std::vector<std::unique_ptr<ReportOutput>>& outputs,
+                    std::uint64_t seed) {
     std::vector<std::unique_ptr<DocumentReader>> readers;
     for (Input& document : documents) {
         readers.push_back(std::make_unique<DocumentReader>(document.file->get(), document.name));
@@ -142,7 +143,6 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     setting.parts_file = parts ? documents.back().name : "";
     setting.cells_artifact = cells ? artifact_of(arguments, 0) : "";
     setting.parts_artifact = parts ? artifact_of(arguments, documents.size() - 1) : "";
-    const std::uint64_t seed = random_seed();
     setting.key_seed = seed;
     setting.fail_on = arguments.fail_on;
     setting.approvals = approvals;
@@ -176,6 +176,10 @@ bool take_option(const std::vector<std::string>& arguments, std::size_t& at, Che
     if (option == "--artifact") {
         std::optional<std::string> artifact;
         if (!take_option_value(arguments, at, artifact, problem)) {
+            return false;
+        }
+        if (artifact->empty()) {
+            problem = "--artifact is empty: give the path of the file the document's findings lie in";
             return false;
         }
         parsed.artifacts.push_back(*artifact);
@@ -298,26 +302,33 @@ int run_check(const CheckArguments& arguments) {
             return audit_usage;
         }
     }
-    std::vector<Input> documents;
-    std::vector<Input> baseline_input;
+    // The approvals, then the baseline, each read whole, before any document is opened.
+    const std::uint64_t seed = random_seed();
     std::vector<Input> approvals_input;
-    if (!open_all(arguments.documents, documents) || !open_all(given(arguments.baseline), baseline_input) ||
-        !open_all(given(arguments.approvals), approvals_input)) {
+    if (!open_all(given(arguments.approvals), approvals_input)) {
         return audit_cannot_open;
     }
     std::optional<Approvals> approvals;
     try {
         if (!approvals_input.empty()) {
-            approvals = read_approvals(approvals_input[0].file->get(), approvals_input[0].name);
+            approvals = read_approvals(approvals_input[0].file->get(), approvals_input[0].name, seed);
         }
     } catch (const ApprovalsError& error) {
         print_audit_error(error.what());
         return audit_usage;
     }
+    std::vector<Input> baseline_input;
+    if (!open_all(given(arguments.baseline), baseline_input)) {
+        return audit_cannot_open;
+    }
     try {
         const Fingerprints baseline = baseline_input.empty()
                                           ? Fingerprints{}
                                           : read_baseline(baseline_input[0].file->get(), baseline_input[0].name);
+        std::vector<Input> documents;
+        if (!open_all(arguments.documents, documents)) {
+            return audit_cannot_open;
+        }
         std::vector<std::unique_ptr<ReportOutput>> outputs;
         for (const ReportRequest& report : arguments.reports) {
             outputs.push_back(ReportOutput::open(report.output));
@@ -326,7 +337,7 @@ int run_check(const CheckArguments& arguments) {
                 return audit_cannot_write;
             }
         }
-        return check_documents(arguments, documents, baseline, approvals ? &*approvals : nullptr, outputs);
+        return check_documents(arguments, documents, baseline, approvals ? &*approvals : nullptr, outputs, seed);
     } catch (const DocumentError& error) {
         print_audit_error(error.what());
         return audit_bad_input;

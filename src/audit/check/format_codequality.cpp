@@ -41,7 +41,7 @@ private:
     ReportSink& out_;
     bool first_ = true;
     std::string line_;
-    ArtifactJson path_{forward_slashes};
+    ArtifactJson path_{quality_path};
 };
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <system_error>
+
+#include "audit/audit_io.h"
 #include "audit/check/artifact.h"
 #include "audit/check/formats.h"
 #include "audit/check/labels.h"
@@ -33,6 +37,26 @@ std::string_view suppression_justification(const ReportedFinding& reported) {
         break;
     }
     return "";
+}
+
+// The most results of a run that GitHub code scanning shows unless the
+// repository's configuration raises it.
+constexpr std::size_t shown_results = 1000;
+
+// The run's invocation with its working directory, where GitHub takes the
+// repository's root from for locations given as absolute file URIs; empty
+// when the directory cannot be told.
+std::string invocation() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    if (ec) {
+        return "";
+    }
+    std::string uri = artifact_uri(folder.u8string());
+    if (uri.empty() || uri.back() != '/') {
+        uri += '/';
+    }
+    return ",\"invocations\":[{\"executionSuccessful\":true,\"workingDirectory\":{\"uri\":" + json_string(uri) + "}}]";
 }
 
 void append_text_object(std::string& out, const char* key, std::string_view text) {
@@ -78,7 +102,9 @@ public:
         line_ += ",\"message\":{\"text\":";
         append_json_string(line_, text_escaped(finding.message));
         line_ += "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":";
-        line_ += uri_.of(reported.artifact);
+        const std::string& uri = uri_.of(reported.artifact);
+        absolute_ = absolute_ || uri.compare(0, 6, "\"file:") == 0;
+        line_ += uri;
         line_ += "},\"region\":{\"startLine\":1}},\"logicalLocations\":[";
         append_logical_locations(finding);
         line_ += "]}],\"partialFingerprints\":{" + fingerprint_key_ + ":";
@@ -92,9 +118,17 @@ public:
         }
         line_ += '}';
         out_.write(line_);
+        ++results_;
     }
 
-    void finish(const Summary&) override { out_.write("\r\n]}]}\r\n"); }
+    void finish(const Summary&) override {
+        out_.write("\r\n]" + (absolute_ ? invocation() : std::string()) + "}]}\r\n");
+        if (results_ > shown_results) {
+            print_audit_error("warning: the SARIF report has " + std::to_string(results_) +
+                              " results, and GitHub code scanning shows the first " + std::to_string(shown_results) +
+                              " unless the repository's configuration raises its limit");
+        }
+    }
 
 private:
     // The record (but for a finding of many records), then the element in it.
@@ -119,6 +153,8 @@ private:
     ReportSink& out_;
     const std::string fingerprint_key_;  // as a JSON string
     bool first_ = true;
+    bool absolute_ = false;  // a result's location is an absolute file URI
+    std::size_t results_ = 0;
     std::string line_;
     ArtifactJson uri_{artifact_uri};
 };
