@@ -94,6 +94,9 @@ const CheckPageCase page_cases[] = {
      "cell-C1~2 error duplicate-pin-name duplicate-record-name empty-pin-name: B [C] [] [C] E\n"},
     {"parts_of_one_name_have_a_section_each", "", part(1, "P1", "C1", "", {"V", "V"}, {}) + part(2, "P1", "C1", "", {}, {}),
      {}, nullptr, "part-P1 warning duplicate-property:\npart-P1~2 error duplicate-record-name:\n"},
+    {"findings_of_many_records_share_one_section",
+     cell(1, "C1", {{"A", 0, 0}, {"A", 10, 0}}) + "GetDescription 1 -1 null\nGetPinPadstackName 101 -5 null\n", "", {},
+     nullptr, "cell-C1 error duplicate-pin-name: [A] [A]\ncell-_2A warning getter-failed:\n"},
     {"a_record_of_warnings_alone_is_a_warning", cell(1, "C1", {}) + cell(2, "C2", {{"A", 0, 0}, {"A", 10, 0}}), "", {}, nullptr,
      "cell-C1 warning cell-without-pins:\ncell-C2 error duplicate-pin-name: [A] [A]\n"},
 };

@@ -133,13 +133,18 @@ private:
                            (many ? "the " + std::string(kind) + " document, " + html_text(section_.file)
                                  : std::string(kind) + " " + html_text(section_.record)) +
                            "</a><span class=\"tag\">" + severity + "</span></h2>\r\n";
+        // Each piece written as it is: a cell of many pins has a picture of many megabytes.
+        out_.write(html);
         if (section_.pictured) {
-            html += cell_picture(section_.marks, std::nullopt) + "\r\n";
+            out_.write(cell_picture(section_.marks, std::nullopt));
+            out_.write("\r\n");
         } else if (section_.unpictured) {
-            html += "<p class=\"no-picture\">Not pictured: the page draws at most " + std::to_string(pictures_) +
-                    " cells (--pictures).</p>\r\n";
+            out_.write("<p class=\"no-picture\">Not pictured: the page draws at most " + std::to_string(pictures_) +
+                       " cells (--pictures).</p>\r\n");
         }
-        out_.write(html + "<ul class=\"lines\">\r\n" + section_.lines + "</ul>\r\n</section>\r\n");
+        out_.write("<ul class=\"lines\">\r\n");
+        out_.write(section_.lines);
+        out_.write("</ul>\r\n</section>\r\n");
     }
 
     ReportSink& out_;
