@@ -38,7 +38,7 @@ void check_cell(const Cell& cell, Findings& found) {
         const std::size_t position = at + 1;
         if (pin.name.value && pin.name.value->empty()) {
             found.push_back({Rule::empty_pin_name, Source::cells, cell.name, element_label("pin", {}, position),
-                             "pin " + std::to_string(position) + " of " + cell_text() + " has an empty name"});
+                             "pin " + std::to_string(position) + " of " + cell_text() + " has an empty name", {position}});
         } else if (pin.name.value) {
             names.add(*pin.name.value, position);
         }
@@ -46,15 +46,18 @@ void check_cell(const Cell& cell, Findings& found) {
             spots.add(*pin.xy_raw, position);
         }
     }
-    for (const auto& repeated : names.repeated()) {
+    // A braced list is evaluated in order: the positions are moved after the message is made of them.
+    for (auto& repeated : names.repeated()) {
         const std::string name(repeated.key);
         found.push_back({Rule::duplicate_pin_name, Source::cells, cell.name, "pin " + quoted(name),
                          cell_text() + " has " + std::to_string(repeated.positions.size()) + " pins named " +
-                             quoted(name) + ": pins " + positions_text(repeated.positions)});
+                             quoted(name) + ": pins " + positions_text(repeated.positions),
+                         std::move(repeated.positions)});
     }
-    for (const auto& spot : spots.repeated()) {
+    for (auto& spot : spots.repeated()) {
         found.push_back({Rule::overlapping_pins, Source::cells, cell.name, "xy_raw " + spot_text(spot.key),
                          cell_text() + " has " + std::to_string(spot.positions.size()) + " pins at " +
-                             spot_text(spot.key) + ": " + pin_labels(cell.pins, spot.positions)});
+                             spot_text(spot.key) + ": " + pin_labels(cell.pins, spot.positions),
+                         std::move(spot.positions)});
     }
 }

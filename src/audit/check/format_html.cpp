@@ -12,40 +12,6 @@
 
 namespace {
 
-bool cell_rule(Rule rule) {
-    return rule == Rule::empty_pin_name || rule == Rule::duplicate_pin_name || rule == Rule::overlapping_pins;
-}
-
-// Rings the pins that break `rule` in the cell.
-void flag_pins(Rule rule, const Cell& cell, std::vector<PinMark>& marks) {
-    std::map<std::string, int> names;
-    std::map<Xy, int> spots;
-    for (const CellPin& pin : cell.pins) {
-        if (pin.name.value && !pin.name.value->empty()) {
-            ++names[*pin.name.value];
-        }
-        if (pin.xy_raw) {
-            ++spots[*pin.xy_raw];
-        }
-    }
-    for (std::size_t at = 0; at < cell.pins.size(); ++at) {
-        const CellPin& pin = cell.pins[at];
-        switch (rule) {
-        case Rule::empty_pin_name:
-            marks[at].flagged = marks[at].flagged || (pin.name.value && pin.name.value->empty());
-            break;
-        case Rule::duplicate_pin_name:
-            marks[at].flagged = marks[at].flagged || (pin.name.value && names[*pin.name.value] > 1);
-            break;
-        case Rule::overlapping_pins:
-            marks[at].flagged = marks[at].flagged || (pin.xy_raw && spots[*pin.xy_raw] > 1);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 class HtmlFormat : public ReportFormat {
 public:
     HtmlFormat(ReportSink& out, std::size_t pictures) : out_(out), pictures_(pictures) {
@@ -64,8 +30,10 @@ public:
 
     void add(const ReportedFinding& reported) override {
         const Finding& finding = reported.finding;
-        if (!open_ || section_.source != finding.source || section_.record != finding.record ||
-            section_.file != reported.file) {
+        // Records that share a name have a section each: a section's marks
+        // are those of its own cell, where its findings' pins lie.
+        if (!open_ || reported.opens_record || section_.source != finding.source ||
+            section_.record != finding.record || section_.file != reported.file) {
             flush();
             section_ = Section{};
             section_.source = finding.source;
@@ -86,16 +54,20 @@ public:
         section_.lines += "<li class=\"" + (reported.suppressed() ? "suppressed" : std::string(severity_name(rule.severity))) +
                           "\">" + html_text(finding_line(reported)) + (reported.suppressed() ? because : "") +
                           "</li>\r\n";
-        if (cell_rule(finding.rule) && finding.source == Source::cells && cell_ && cell_->name == finding.record) {
-            if (section_.marks.empty() && drawn_ < pictures_) {
-                section_.marks = cell_marks(*cell_);
-                section_.pictured = true;
-                ++drawn_;
-            } else if (!section_.pictured) {
-                section_.unpictured = true;
-            }
+        if (finding.pins.empty()) {
+            return;
+        }
+        if (!section_.pictured && !section_.unpictured) {
+            section_.pictured = drawn_ < pictures_;
+            section_.unpictured = !section_.pictured;
             if (section_.pictured) {
-                flag_pins(finding.rule, *cell_, section_.marks);
+                section_.marks = cell_marks(*cell_);
+                ++drawn_;
+            }
+        }
+        if (section_.pictured) {
+            for (const std::size_t position : finding.pins) {
+                section_.marks[position - 1].flagged = true;
             }
         }
     }
@@ -161,13 +133,18 @@ private:
                            (many ? "the " + std::string(kind) + " document, " + html_text(section_.file)
                                  : std::string(kind) + " " + html_text(section_.record)) +
                            "</a><span class=\"tag\">" + severity + "</span></h2>\r\n";
+        // Each piece written as it is: a cell of many pins has a picture of many megabytes.
+        out_.write(html);
         if (section_.pictured) {
-            html += cell_picture(section_.marks, std::nullopt) + "\r\n";
+            out_.write(cell_picture(section_.marks, std::nullopt));
+            out_.write("\r\n");
         } else if (section_.unpictured) {
-            html += "<p class=\"no-picture\">Not pictured: the page draws at most " + std::to_string(pictures_) +
-                    " cells (--pictures).</p>\r\n";
+            out_.write("<p class=\"no-picture\">Not pictured: the page draws at most " + std::to_string(pictures_) +
+                       " cells (--pictures).</p>\r\n");
         }
-        out_.write(html + "<ul class=\"lines\">\r\n" + section_.lines + "</ul>\r\n</section>\r\n");
+        out_.write("<ul class=\"lines\">\r\n");
+        out_.write(section_.lines);
+        out_.write("</ul>\r\n</section>\r\n");
     }
 
     ReportSink& out_;

@@ -155,6 +155,7 @@ void Report::add(Findings& found, NameFindings* name, bool first) {
     if (many) {
         local_.clear();
     }
+    bool opens_record = name != nullptr;
     for (const Finding& finding : found) {
         RuleOutcome& outcome = summary_.rules[static_cast<std::size_t>(finding.rule)];
         if (!outcome.not_run.empty()) {
@@ -179,7 +180,9 @@ void Report::add(Findings& found, NameFindings* name, bool first) {
         const bool cells = finding.source == Source::cells;
         const ReportedFinding reported{finding, cells ? setting_.cells_file : setting_.parts_file,
                                        cells ? setting_.cells_artifact : setting_.parts_artifact,
-                                       std::string_view(print_text.data(), print_text.size()), state, approval};
+                                       std::string_view(print_text.data(), print_text.size()), state, approval,
+                                       opens_record};
+        opens_record = false;
         if (state == FindingState::approved) {
             ++outcome.approved;
             ++summary_.approved;

@@ -63,6 +63,7 @@ struct ReportedFinding {
     std::string_view fingerprint;  // as fingerprint_text() writes it
     FindingState state;
     const Approval* approval;      // the one that silences it, when approved
+    bool opens_record;             // the first of a record's findings (not of findings of no one record)
 
     bool suppressed() const { return state != FindingState::fresh; }
 };
