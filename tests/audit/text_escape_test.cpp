@@ -63,7 +63,7 @@ TEST_P(TextEscape, EachWriterShowsTheFormatCharacters) {
     const Shown& text = GetParam();
     const std::string file = "f";
     const Finding finding{Rule::duplicate_record_name, Source::cells, text.text, "", "m"};
-    const ReportedFinding reported{finding, file, file, "", FindingState::fresh, nullptr};
+    const ReportedFinding reported{finding, file, file, "", FindingState::fresh, nullptr, true};
     const RuleInfo& rule = rule_info(finding.rule);
     EXPECT_EQ(finding_line(reported), "f: " + text.check_text + ": " + std::string(severity_name(rule.severity)) +
                                           ": m [" + std::string(rule.id) + "]");

@@ -62,7 +62,7 @@ TEST(ApprovalIndex, TheApprovalWithThePathSilencesAndEveryMatchIsUsed) {
         const Approvals reordered{approvals.file,
                                   {approvals.entries[order[0]], approvals.entries[order[1]], approvals.entries[2],
                                    approvals.entries[3]}};
-        ApprovalIndex index(reordered, "2026-06-01");
+        ApprovalIndex index(reordered, "2026-06-01", 1);
         const Approval* silencing = index.match(finding(Rule::duplicate_pin_name, "C1", "pin \"A\""));
         ASSERT_NE(silencing, nullptr);
         EXPECT_EQ(silencing->number, 2u);
@@ -91,7 +91,7 @@ TEST(ApprovalIndex, AnApprovalSilencesThroughItsDay) {
         const Approvals approvals{"approvals.json",
                                   {approval(1, Rule::unused_cell, "C1", std::nullopt, "2026-06-30"),
                                    approval(2, Rule::unused_cell, "C2", std::nullopt)}};
-        ApprovalIndex index(approvals, day.today);
+        ApprovalIndex index(approvals, day.today, 1);
         EXPECT_EQ(index.match(finding(Rule::unused_cell, "C1", "")) == nullptr, day.expired);
         EXPECT_EQ(numbers(index.expired()), day.expired ? std::vector<std::size_t>{1} : std::vector<std::size_t>{});
         // An expired approval is not stale as well; one in force that matched nothing is.

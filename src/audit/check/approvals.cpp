@@ -287,26 +287,31 @@ std::string approval_label(const Approval& approval) {
            quoted(approval.record) + (approval.path ? " at " + *approval.path : std::string());
 }
 
-ApprovalIndex::ApprovalIndex(const Approvals& approvals, const std::string& today) {
+ApprovalIndex::ApprovalIndex(const Approvals& approvals, const std::string& today, std::uint64_t seed)
+    : records_(seed) {
     for (const Approval& approval : approvals.entries) {
         // ISO dates compare as their texts do.
         if (approval.expires && *approval.expires < today) {
             expired_.push_back(&approval);
             continue;
         }
-        by_record_[approval.record].push_back(entries_.size());
+        const std::uint32_t record = records_.add(approval.record);
+        if (record == by_record_.size()) {
+            by_record_.emplace_back();
+        }
+        by_record_[record].push_back(entries_.size());
         entries_.push_back(&approval);
     }
     used_.assign(entries_.size(), false);
 }
 
 const Approval* ApprovalIndex::match(const Finding& finding) {
-    const auto found = by_record_.find(finding.record);
-    if (found == by_record_.end()) {
+    const std::optional<std::uint32_t> record = records_.find(finding.record);
+    if (!record) {
         return nullptr;
     }
     const Approval* silencing = nullptr;
-    for (const std::size_t at : found->second) {
+    for (const std::size_t at : by_record_[*record]) {
         const Approval& approval = *entries_[at];
         if (approval.rule != finding.rule || (approval.path && *approval.path != finding.path)) {
             continue;

@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "audit/check/finding.h"
+#include "audit/name_table.h"
 
 struct Approval {
     std::size_t number = 0;  // from 1, in the file's order
@@ -50,7 +50,8 @@ std::string approval_label(const Approval& approval);
 // The approvals in force on `today` (YYYY-MM-DD), held against the findings.
 class ApprovalIndex {
 public:
-    ApprovalIndex(const Approvals& approvals, const std::string& today);
+    // `seed` seeds the hash of the records' names, which the documents give.
+    ApprovalIndex(const Approvals& approvals, const std::string& today, std::uint64_t seed);
 
     // The approval that silences the finding, the one with its path before
     // the one without; every approval that matches it counts as used.
@@ -63,7 +64,8 @@ public:
     const std::vector<const Approval*>& expired() const { return expired_; }
 
 private:
-    std::unordered_map<std::string, std::vector<std::size_t>> by_record_;  // of those in force
+    NameTable records_;
+    std::vector<std::vector<std::size_t>> by_record_;  // of those in force, by the record's number
     std::vector<const Approval*> entries_;
     std::vector<bool> used_;
     std::vector<const Approval*> expired_;

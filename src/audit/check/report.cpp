@@ -108,7 +108,7 @@ Report::Report(ReportFormat& format, const Fingerprints& baseline, const ReportS
         summary_.rules[static_cast<std::size_t>(rule.rule)].not_run = why_rule_does_not_run(rule, setting_);
     }
     if (setting_.approvals) {
-        approvals_.emplace(*setting_.approvals, setting_.today);
+        approvals_.emplace(*setting_.approvals, setting_.today, setting_.key_seed);
         summary_.approvals = setting_.approvals;
     }
 }
