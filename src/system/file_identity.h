@@ -19,6 +19,19 @@ bool operator==(const FileIdentity& first, const FileIdentity& second);
 // The identity of the open file. False when the system cannot tell it.
 bool identify_file(HANDLE file, FileIdentity& identity);
 
+// What the system tells of whether two open files are one.
+enum class FileMatch { different, same, unknown };
+
+// Compares the open files by their identities; where the system gives one
+// of them none (Wine, for a handle a Unix shell redirected to the process),
+// by the 128-bit ids of Windows 8 on: different ids are different files,
+// an id that both have is one file or one id on two volumes, unknown.
+FileMatch match_files(HANDLE first, HANDLE second);
+
+// match_files() of the file or folder `path` names and the open `file`;
+// different when `path` names nothing that exists.
+FileMatch match_path(const std::wstring& path, HANDLE file);
+
 // The identity of the file or folder `path` names, which may be open for
 // writing elsewhere. False when it does not exist or cannot be opened.
 bool identify_path(const std::wstring& path, FileIdentity& identity);
