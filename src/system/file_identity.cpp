@@ -27,16 +27,6 @@ bool identify_file(HANDLE file, FileIdentity& identity) {
     return true;
 }
 
-bool identify_path(const std::wstring& path, FileIdentity& identity) {
-    const HANDLE file = open_to_identify(path);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    const bool identified = identify_file(file, identity);
-    CloseHandle(file);
-    return identified;
-}
-
 FileMatch match_files(HANDLE first, HANDLE second) {
     FileIdentity identity_a, identity_b;
     if (identify_file(first, identity_a) && identify_file(second, identity_b)) {
@@ -86,6 +76,11 @@ bool same_file(const std::wstring& first, const std::wstring& second) {
         CSTR_EQUAL) {
         return true;
     }
-    FileIdentity identity_a, identity_b;
-    return identify_path(a, identity_a) && identify_path(b, identity_b) && identity_a == identity_b;
+    const HANDLE file = open_to_identify(b);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const FileMatch match = match_path(a, file);
+    CloseHandle(file);
+    return match != FileMatch::different;
 }

@@ -32,10 +32,6 @@ FileMatch match_files(HANDLE first, HANDLE second);
 // different when `path` names nothing that exists.
 FileMatch match_path(const std::wstring& path, HANDLE file);
 
-// The identity of the file or folder `path` names, which may be open for
-// writing elsewhere. False when it does not exist or cannot be opened.
-bool identify_path(const std::wstring& path, FileIdentity& identity);
-
 // The absolute form of `path`, as the system resolves it against the
 // current directory, of any length; `path` as given when it cannot be
 // resolved (opening it then says why).
@@ -44,5 +40,6 @@ std::wstring absolute_path(const std::wstring& path);
 // True when both paths name one file: their absolute forms are equal but for
 // case, compared ordinally as the file system compares names ("straße" and
 // "strasse" are two names), or both files exist and have one identity (a
-// hard link, a short name, a path through a link).
+// hard link, a short name, a path through a link) or may have
+// (match_files() unknown).
 bool same_file(const std::wstring& first, const std::wstring& second);
