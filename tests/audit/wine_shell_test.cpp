@@ -162,6 +162,11 @@ TEST_F(ShellRunTest, SigintStopsTheRunWithOneStatusAndNoTemporary) {
             EXPECT_EQ(read_binary_file(folder_ + "/stdout.bin"), "");
             EXPECT_EQ(read_binary_file(folder_ + "/stderr.bin"), "");
             EXPECT_EQ(read_binary_file(folder_ + "/a.json"), "an earlier report");
+            // Wine's server deletes the files marked so as it closes their
+            // handles, which may be a moment after the process is gone.
+            for (int wait = 0; wait < 1000 && files_left() != before; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             EXPECT_EQ(files_left(), before);
         }
     }
