@@ -3,7 +3,9 @@
 #include "audit/audit_io.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "audit/line_end.h"
@@ -67,10 +69,16 @@ std::size_t utf8_length(const std::string& text, std::size_t at) {
 bool names_temporary_of(const std::string& name, const std::string& output) {
     const std::size_t end = name.size() < 4 ? 0 : name.size() - 4;
     std::size_t begin = end;
-    while (begin > 0 && end - begin < 9 && std::isdigit(static_cast<unsigned char>(name[begin - 1]))) {
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(name[begin - 1]))) {
         --begin;
     }
-    return begin < end && one_output_file(name, temporary_name(output, std::stoul(name.substr(begin, end - begin))));
+    if (begin == end) {
+        return false;
+    }
+    // A number past the largest no temporary has.
+    errno = 0;
+    const unsigned long n = std::strtoul(name.substr(begin, end - begin).c_str(), nullptr, 10);
+    return errno == 0 && one_output_file(name, temporary_name(output, n));
 }
 
 }  // namespace

@@ -655,7 +655,11 @@ TEST_F(CheckTest, OutputsThatNameOneFileAreRefusedBeforeAnythingIsWritten) {
         {"a.json", "A.json.COMPLIB-AUDIT-3.TMP", false,
          "--output A.json.COMPLIB-AUDIT-3.TMP names the temporary of --output a.json"},
 #endif
+        {"a.json", "a.json.complib-audit-4294967295.tmp", false,
+         "--output a.json.complib-audit-4294967295.tmp names the temporary of --output a.json"},
         {"a.json", "a.json.complib-audit-00.tmp", false, ""},
+        {"a.json", "a.json.complib-audit-18446744073709551616.tmp", false, ""},
+        {"a.json", "18446744073709551616.tmp", false, ""},
         {"a.json", "a.json.complib-audit-.tmp", true, ""},
         {"a.json", "b.json", true, ""},
     };
