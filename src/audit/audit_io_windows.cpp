@@ -317,11 +317,9 @@ std::FILE* ReportTemporary::file() const {
 }
 
 bool ReportTemporary::put_in_place() {
-    if (std::fflush(state_->file) != 0) {
-        return false;
-    }
     AcquireSRWLockExclusive(&unmarked_temporary);
-    state_->placed = (!state_->removed_if_the_run_dies || remove_when_closed(state_->handle, false)) &&
+    state_->placed = std::fflush(state_->file) == 0 &&
+                     (!state_->removed_if_the_run_dies || remove_when_closed(state_->handle, false)) &&
                      replace_file(state_->path, state_->target);
     if (!state_->placed && state_->removed_if_the_run_dies) {
         remove_when_closed(state_->handle);
