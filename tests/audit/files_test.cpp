@@ -157,6 +157,16 @@ TEST_F(FilesTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(apart.err, "");
     EXPECT_EQ(apart.status, 1u);
     EXPECT_EQ(read_binary_file(folder_ + "\\reports\\old.json"), changed_report);
+
+    // An input that another program holds open without sharing is known
+    // by its identity all the same: refused, before it fails to open.
+    const HANDLE held = CreateFileW(wide(old_path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ToolRun while_held = audit_here({"diff", "--output", "link.json", "old.json", "new.json"});
+    CloseHandle(held);
+    EXPECT_EQ(while_held.err,
+              error_line("--output link.json is an input, old.json: name another file for the report"));
+    EXPECT_EQ(while_held.status, 64u);
 }
 
 // Serves `head`, then `junk` over and over, through a named pipe to the first
