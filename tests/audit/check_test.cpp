@@ -641,7 +641,7 @@ TEST_F(CheckTest, OutputsThatNameOneFileAreRefusedBeforeAnythingIsWritten) {
         std::string first;
         std::string second;
         bool first_exists;
-        std::string refusal;  // empty: both reports are written
+        std::string refusal;  // empty: both reports are written, the second over a file of its own
     } cases[] = {
         {"a.json", here + "a.json", false, "--output " + here + "a.json names the file of --output a.json"},
         {"a.json", up + "a.json", true, "--output " + up + "a.json names the file of --output a.json"},
@@ -672,6 +672,9 @@ TEST_F(CheckTest, OutputsThatNameOneFileAreRefusedBeforeAnythingIsWritten) {
         if (pair.first_exists) {
             write_file(pair.first, earlier);
             std::filesystem::create_hard_link(folder_ + separator + pair.first, folder_ + separator + "link.json");
+        }
+        if (pair.refusal.empty()) {
+            write_file(pair.second, earlier);
         }
         const std::vector<std::string> files = files_left();
         const ToolRun run =
