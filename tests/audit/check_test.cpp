@@ -677,8 +677,8 @@ TEST_F(CheckTest, OutputsThatNameOneFileAreRefusedBeforeAnythingIsWritten) {
             write_file(pair.second, earlier);
         }
         const std::vector<std::string> files = files_left();
-        const ToolRun run =
-            check({"--format", "json", "--output", pair.first, "--format", "sarif", "--output", pair.second, "cells.json"});
+        const ToolRun run = check(
+            {"--format", "json", "--output", pair.first, "--format", "sarif", "--output", pair.second, "cells.json"});
         if (pair.refusal.empty()) {
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.status, 1u);

@@ -122,52 +122,59 @@ pid_t start_waiting(const std::vector<std::string>& command, const std::string& 
     return spawned == 0 ? child : -1;
 }
 
-// SIGINT (a CI cancel, Ctrl-C in a terminal) while the reports are made:
-// the status says the run was stopped, as a shell shows a run that SIGINT
-// ended (130), every output is as it was and no temporary is left.
-TEST_F(ShellRunTest, SigintStopsTheRunWithOneStatusAndNoTemporary) {
+// SIGINT (a CI cancel, Ctrl-C in a terminal), SIGTERM or SIGHUP while the
+// reports are made: the status says the run was stopped, as a shell shows a
+// run that the signal ended (128 and its number: Wine makes SIGINT Ctrl-C,
+// which the program ends on with 130, and ends the process on the others),
+// every output is as it was and no temporary is left.
+TEST_F(ShellRunTest, ASignalStopsTheRunWithOneStatusAndNoTemporary) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
     } runs[] = {
         {"one report", {"check", "--output", "a.json", "-"}},
-        {"two reports", {"check", "--format", "json", "--output", "a.json", "--format", "text", "--output", "b.txt", "-"}},
+        {"two reports",
+         {"check", "--format", "json", "--output", "a.json", "--format", "text", "--output", "b.txt", "-"}},
     };
     for (const Build& build : builds) {
         for (const auto& run : runs) {
-            // The native build removing every temporary is its signal handler's own test.
-            if (std::string(build.name) == "native" && std::string(run.name) == "two reports") {
-                continue;
+            for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+                // The native build removing every temporary is its signal handler's own test.
+                if (std::string(build.name) == "native" && std::string(run.name) == "two reports") {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(build.name) + ", " + run.name + ", signal " +
+                             std::to_string(signal_number));
+                write_file("a.json", "an earlier report");
+                const std::vector<std::string> before = files_left();
+                int feed = -1;
+                const pid_t child = start_waiting(joined(build.command, run.arguments), folder_, feed);
+                ASSERT_NE(child, -1);
+                // Each report's temporary is made before the document is read.
+                const std::string last =
+                    folder_ + "/" + run.arguments[run.arguments.size() - 2] + ".complib-audit-0.tmp";
+                bool made = false;
+                for (int wait = 0; wait < 6000 && !made; ++wait) {
+                    made = std::filesystem::exists(last);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                kill(child, signal_number);
+                int status = 0;
+                waitpid(child, &status, 0);
+                close(feed);
+                ASSERT_TRUE(made) << "no temporary was made";
+                const int shown = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                EXPECT_EQ(shown, 128 + signal_number);
+                EXPECT_EQ(read_binary_file(folder_ + "/stdout.bin"), "");
+                EXPECT_EQ(read_binary_file(folder_ + "/stderr.bin"), "");
+                EXPECT_EQ(read_binary_file(folder_ + "/a.json"), "an earlier report");
+                // Wine's server deletes the files marked so as it closes their
+                // handles, which may be a moment after the process is gone.
+                for (int wait = 0; wait < 1000 && files_left() != before; ++wait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                EXPECT_EQ(files_left(), before);
             }
-            SCOPED_TRACE(std::string(build.name) + ", " + run.name);
-            write_file("a.json", "an earlier report");
-            const std::vector<std::string> before = files_left();
-            int feed = -1;
-            const pid_t child = start_waiting(joined(build.command, run.arguments), folder_, feed);
-            ASSERT_NE(child, -1);
-            // Each report's temporary is made before the document is read.
-            const std::string last = folder_ + "/" + run.arguments[run.arguments.size() - 2] + ".complib-audit-0.tmp";
-            bool made = false;
-            for (int wait = 0; wait < 6000 && !made; ++wait) {
-                made = std::filesystem::exists(last);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            kill(child, SIGINT);
-            int status = 0;
-            waitpid(child, &status, 0);
-            close(feed);
-            ASSERT_TRUE(made) << "no temporary was made";
-            const int shown = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            EXPECT_EQ(shown, 130);
-            EXPECT_EQ(read_binary_file(folder_ + "/stdout.bin"), "");
-            EXPECT_EQ(read_binary_file(folder_ + "/stderr.bin"), "");
-            EXPECT_EQ(read_binary_file(folder_ + "/a.json"), "an earlier report");
-            // Wine's server deletes the files marked so as it closes their
-            // handles, which may be a moment after the process is gone.
-            for (int wait = 0; wait < 1000 && files_left() != before; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            EXPECT_EQ(files_left(), before);
         }
     }
 }
