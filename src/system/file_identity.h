@@ -24,8 +24,8 @@ enum class FileMatch { different, same, unknown };
 
 // Compares the open files by their identities; where the system gives one
 // of them none (Wine, for a handle a Unix shell redirected to the process),
-// by the 128-bit ids of Windows 8 on: different ids are different files,
-// an id that both have is one file or one id on two volumes, unknown.
+// by the 128-bit ids and the volumes of Windows 8 on: unknown when the ids
+// are one and a volume is given as 0, as Wine gives it for such a handle.
 FileMatch match_files(HANDLE first, HANDLE second);
 
 // match_files() of the file or folder `path` names and the open `file`;
