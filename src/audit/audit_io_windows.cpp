@@ -225,9 +225,9 @@ OutputMatch output_match(const std::string& output, const std::string& input) {
     if (input != standard_input_argument) {
         return same_file(output_path, wide(input)) ? OutputMatch::input : OutputMatch::apart;
     }
+    // FILE_TYPE_UNKNOWN too for a process without standard input.
     const HANDLE standard_input = GetStdHandle(STD_INPUT_HANDLE);
-    if (standard_input == nullptr || standard_input == INVALID_HANDLE_VALUE ||
-        GetFileType(standard_input) != FILE_TYPE_DISK) {
+    if (GetFileType(standard_input) != FILE_TYPE_DISK) {
         return OutputMatch::apart;
     }
     switch (match_path(output_path, standard_input)) {
