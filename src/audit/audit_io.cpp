@@ -2,7 +2,10 @@
 // the copy of a stream and the report's two places.
 #include "audit/audit_io.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "audit/line_end.h"
@@ -62,6 +65,23 @@ std::size_t utf8_length(const std::string& text, std::size_t at) {
     return length;
 }
 
+// Whether `name` could be the temporary that the report to `output` takes:
+// temporary_name(output, n) for the number n before its last four characters.
+bool names_temporary_of(const std::string& name, const std::string& output) {
+    const std::size_t end = name.size() < 4 ? 0 : name.size() - 4;
+    std::size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(name[begin - 1]))) {
+        --begin;
+    }
+    if (begin == end) {
+        return false;
+    }
+    // A number past the largest no temporary has.
+    errno = 0;
+    const unsigned long n = std::strtoul(name.substr(begin, end - begin).c_str(), nullptr, 10);
+    return errno == 0 && one_output_file(name, temporary_name(output, n));
+}
+
 }  // namespace
 
 void print_audit_error(const std::string& line) {
@@ -108,14 +128,45 @@ std::string temporary_name_too_long_message(const std::string& output) {
 
 TemporaryFailed::TemporaryFailed() : std::runtime_error(temporary_failed_message()) {}
 
-std::string output_refusal(const std::optional<std::string>& output, const std::vector<std::string>& inputs) {
-    if (!output) {
-        return "";
-    }
-    for (const std::string& input : inputs) {
-        if (output_is_input(*output, input)) {
+std::string temporary_name(const std::string& output, unsigned long n) {
+    return output + ".complib-audit-" + std::to_string(n) + ".tmp";
+}
+
+std::string output_refusal(const std::vector<std::optional<std::string>>& outputs,
+                           const std::vector<std::string>& inputs) {
+    const std::string next_step = ": name another file for the report";
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        if (!outputs[at]) {
+            continue;
+        }
+        const std::string& output = *outputs[at];
+        const std::string refused = "--output " + shown_name(output);
+        for (const std::string& input : inputs) {
             const std::string name = input == standard_input_argument ? standard_input_name : shown_name(input);
-            return "--output " + shown_name(*output) + " is an input, " + name + ": name another file for the report";
+            switch (output_match(output, input)) {
+            case OutputMatch::input:
+                return refused + " is an input, " + name + next_step;
+            case OutputMatch::maybe_input:
+                return refused + " may be " + name + ", which the system cannot identify" + next_step +
+                       ", or give the input by its name";
+            case OutputMatch::apart:
+                break;
+            }
+        }
+        for (std::size_t other = 0; other < at; ++other) {
+            if (!outputs[other]) {
+                continue;
+            }
+            const std::string& earlier = *outputs[other];
+            if (one_output_file(output, earlier)) {
+                return refused + " names the file of --output " + shown_name(earlier) + next_step;
+            }
+            if (names_temporary_of(output, earlier)) {
+                return refused + " names the temporary of --output " + shown_name(earlier) + next_step;
+            }
+            if (names_temporary_of(earlier, output)) {
+                return "--output " + shown_name(earlier) + " names the temporary of " + refused + next_step;
+            }
         }
     }
     return "";

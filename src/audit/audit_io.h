@@ -66,14 +66,25 @@ inline const std::string standard_input_argument = "-";
 // How messages name standard input.
 inline const std::string standard_input_name = "standard input";
 
-// Why the report may not go to `output`, in one line: it is one of the
-// inputs ("-" is standard input), by name (on Windows, the absolute paths
-// equal but for case) or by identity (a hard link; on POSIX, the device and
-// the inode). Empty when it may, or with no output.
-std::string output_refusal(const std::optional<std::string>& output, const std::vector<std::string>& inputs);
-// Whether the file `output` names is `input`'s (standard input's for "-"),
-// as output_refusal() tells it.
-bool output_is_input(const std::string& output, const std::string& input);
+// Why the reports may not go to `outputs` (absent: standard output), in one
+// line: one is one of the inputs ("-" is standard input), or may be (the
+// system cannot identify standard input), or two name one file, or one
+// names another's temporary. Empty when they may.
+std::string output_refusal(const std::vector<std::optional<std::string>>& outputs,
+                           const std::vector<std::string>& inputs);
+
+// How the file `output` names stands to `input` (standard input for "-"):
+// by name (on Windows, the absolute paths equal but for case) or by identity
+// (a hard link; on POSIX, the device and the inode).
+enum class OutputMatch { apart, input, maybe_input };
+OutputMatch output_match(const std::string& output, const std::string& input);
+
+// Whether two outputs name one file: by identity where both exist, else by
+// their absolute names (on POSIX, the folder's resolved path and the name).
+bool one_output_file(const std::string& first, const std::string& second);
+
+// The name of the report's temporary number `n` beside `output`.
+std::string temporary_name(const std::string& output, unsigned long n);
 
 // A file open for binary reading, or for reading and writing, closed once
 // (standard input is never closed).

@@ -111,6 +111,22 @@ bool regular_file(const struct stat& status) {
     return S_ISREG(status.st_mode);
 }
 
+// Where a file that may not exist yet would be: its folder's resolved path
+// and its name; the path as given when the folder cannot be resolved (the
+// report then cannot be written there).
+std::string resolved_place(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved) {
+        return path;
+    }
+    const std::string place = std::string(resolved) + "/" + name;
+    std::free(resolved);
+    return place;
+}
+
 }  // namespace
 
 void start_audit() {
@@ -151,15 +167,27 @@ std::string temporary_failed_message() {
     return "write failed: a temporary file in the TEMP folder " + shown_name(folder);
 }
 
-bool output_is_input(const std::string& output, const std::string& input) {
+OutputMatch output_match(const std::string& output, const std::string& input) {
     struct stat output_status {};
     struct stat input_status {};
     if (stat(output.c_str(), &output_status) != 0 || !regular_file(output_status)) {
-        return false;
+        return OutputMatch::apart;
     }
     const int found = input == standard_input_argument ? fstat(STDIN_FILENO, &input_status)
                                                        : stat(input.c_str(), &input_status);
-    return found == 0 && input_status.st_dev == output_status.st_dev && input_status.st_ino == output_status.st_ino;
+    return found == 0 && input_status.st_dev == output_status.st_dev && input_status.st_ino == output_status.st_ino
+               ? OutputMatch::input
+               : OutputMatch::apart;
+}
+
+bool one_output_file(const std::string& first, const std::string& second) {
+    struct stat first_status {};
+    struct stat second_status {};
+    // The rename replaces a symbolic link, not the file it leads to.
+    if (lstat(first.c_str(), &first_status) == 0 && lstat(second.c_str(), &second_status) == 0) {
+        return first_status.st_dev == second_status.st_dev && first_status.st_ino == second_status.st_ino;
+    }
+    return resolved_place(first) == resolved_place(second);
 }
 
 std::unique_ptr<FileStream> open_scratch_file() {
@@ -227,9 +255,8 @@ std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& outp
     {
         const EndingSignalsHeld held;
         unsigned long n = 0;
-        descriptor = create_new_file(
-            [&](unsigned long k) { return output + ".complib-audit-" + std::to_string(k) + ".tmp"; }, n, O_WRONLY,
-            state->path);
+        descriptor = create_new_file([&](unsigned long k) { return temporary_name(output, k); }, n, O_WRONLY,
+                                     state->path);
         name_too_long = descriptor == -1 && errno == ENAMETOOLONG;
         if (descriptor != -1) {
             state->pending = PendingTemporary{state->path.c_str(), pending_temporaries};

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audit/audit_status.h"
 #include "system/command_line.h"
 #include "system/file_identity.h"
 #include "system/unattended.h"
@@ -160,18 +161,28 @@ bool on_disk(std::FILE* file) {
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
 }
 
-// Whether standard input is a file on a disk that has `identity`.
-bool standard_input_is(const FileIdentity& identity) {
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    FileIdentity found;
-    return input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_DISK &&
-           identify_file(input, found) && found == identity;
+// Held while a report's temporary is not marked for deletion, so that a
+// Ctrl-C that ends the run waits for the temporary to be marked or in place.
+SRWLOCK unmarked_temporary = SRWLOCK_INIT;
+
+// Ctrl-C and Ctrl-Break end the run as SIGINT ends it on POSIX, which a
+// shell shows as 130 (Wine turns SIGINT into Ctrl-C). The handler runs in a
+// thread of its own: the process ends at once, and the system removes the
+// temporaries, marked for deletion, as it closes their handles.
+BOOL WINAPI stop_on_ctrl_c(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    AcquireSRWLockExclusive(&unmarked_temporary);
+    TerminateProcess(GetCurrentProcess(), audit_stopped);
+    return TRUE;
 }
 
 }  // namespace
 
 void start_audit() {
     start_unattended();
+    SetConsoleCtrlHandler(stop_on_ctrl_c, TRUE);
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
@@ -219,13 +230,29 @@ std::string temporary_failed_message() {
     return "write failed: a temporary file in the TEMP folder " + name;
 }
 
-bool output_is_input(const std::string& output, const std::string& input) {
+OutputMatch output_match(const std::string& output, const std::string& input) {
     const std::wstring output_path = wide(output);
     if (input != standard_input_argument) {
-        return same_file(output_path, wide(input));
+        return same_file(output_path, wide(input)) ? OutputMatch::input : OutputMatch::apart;
     }
-    FileIdentity output_identity;
-    return identify_path(output_path, output_identity) && standard_input_is(output_identity);
+    // FILE_TYPE_UNKNOWN too for a process without standard input.
+    const HANDLE standard_input = GetStdHandle(STD_INPUT_HANDLE);
+    if (GetFileType(standard_input) != FILE_TYPE_DISK) {
+        return OutputMatch::apart;
+    }
+    switch (match_path(output_path, standard_input)) {
+    case FileMatch::same:
+        return OutputMatch::input;
+    case FileMatch::unknown:
+        return OutputMatch::maybe_input;
+    case FileMatch::different:
+        break;
+    }
+    return OutputMatch::apart;
+}
+
+bool one_output_file(const std::string& first, const std::string& second) {
+    return same_file(wide(first), wide(second));
 }
 
 std::unique_ptr<FileStream> open_scratch_file() {
@@ -274,19 +301,19 @@ std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& outp
     auto state = std::make_unique<State>();
     state->target = wide(output);
     unsigned long n = 0;
-    const auto name_of = [&](unsigned long k) {
-        return state->target + L".complib-audit-" + std::to_wstring(k) + L".tmp";
-    };
+    const auto name_of = [&](unsigned long k) { return wide(temporary_name(output, k)); };
+    AcquireSRWLockExclusive(&unmarked_temporary);
     // Shared for deletion only, so that the rename can take it while it is open.
     state->handle = create_new_file(name_of, n, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL,
                                     state->path);
+    const DWORD error = GetLastError();
+    // Where the file system cannot, a run that dies leaves its temporary.
+    state->removed_if_the_run_dies = state->handle && remove_when_closed(state->handle);
+    ReleaseSRWLockExclusive(&unmarked_temporary);
     if (!state->handle) {
-        const DWORD error = GetLastError();
         name_too_long = name_refused_for_length(error, name_of(n));
         return nullptr;
     }
-    // Where the file system cannot, a run that dies leaves its temporary.
-    state->removed_if_the_run_dies = remove_when_closed(state->handle);
     state->file = stream_of(state->handle, "wb");
     return state->file ? std::unique_ptr<ReportTemporary>(new ReportTemporary(std::move(state))) : nullptr;
 }
@@ -303,8 +330,13 @@ std::FILE* ReportTemporary::file() const {
 }
 
 bool ReportTemporary::put_in_place() {
+    AcquireSRWLockExclusive(&unmarked_temporary);
     state_->placed = std::fflush(state_->file) == 0 &&
                      (!state_->removed_if_the_run_dies || remove_when_closed(state_->handle, false)) &&
                      replace_file(state_->path, state_->target);
+    if (!state_->placed && state_->removed_if_the_run_dies) {
+        remove_when_closed(state_->handle);
+    }
+    ReleaseSRWLockExclusive(&unmarked_temporary);
     return state_->placed;
 }

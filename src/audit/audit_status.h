@@ -9,4 +9,5 @@ enum AuditStatus : int {
     audit_bad_input = 65,    // an input is not a complete complib-dump document of the expected mode
     audit_cannot_open = 66,  // an input cannot be opened
     audit_cannot_write = 74, // the report could not be written
+    audit_stopped = 130,     // Ctrl-C or Ctrl-Break (Windows); a shell's status for a run that SIGINT ended
 };

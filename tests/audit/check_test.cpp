@@ -2,6 +2,7 @@
 // binary), on documents the pinned tool dumps from stand-in databases: each rule found and not found, the
 // three formats, the baseline, --ignore and every status.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -734,6 +735,73 @@ const StatusCase status_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CheckStatusTest, ::testing::ValuesIn(status_cases),
                          [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+// Two reports into one file, however it is spelt, or one into the other's
+// temporary, would lose one of them: refused before anything is written.
+TEST_F(CheckTest, OutputsThatNameOneFileAreRefusedBeforeAnythingIsWritten) {
+    document("cells.json", "cell", old_faults);
+    std::filesystem::create_directory(folder_ + separator + "sub");
+    const std::string here = std::string(".") + separator;
+    const std::string up = std::string("sub") + separator + ".." + separator;
+    const std::string line_end = ": name another file for the report";
+    const struct {
+        std::string first;
+        std::string second;
+        bool first_exists;
+        std::string refusal;  // empty: both reports are written, the second over a file of its own
+    } cases[] = {
+        {"a.json", here + "a.json", false, "--output " + here + "a.json names the file of --output a.json"},
+        {"a.json", up + "a.json", true, "--output " + up + "a.json names the file of --output a.json"},
+        {"a.json", "link.json", true, "--output link.json names the file of --output a.json"},
+        {"a.json", "a.json.complib-audit-0.tmp", false,
+         "--output a.json.complib-audit-0.tmp names the temporary of --output a.json"},
+        {"a.json.complib-audit-12.tmp", here + "a.json", true,
+         "--output a.json.complib-audit-12.tmp names the temporary of --output " + here + "a.json"},
+#ifdef _WIN32
+        {"a.json", "A.JSON", false, "--output A.JSON names the file of --output a.json"},
+        {"a.json", "A.json.COMPLIB-AUDIT-3.TMP", false,
+         "--output A.json.COMPLIB-AUDIT-3.TMP names the temporary of --output a.json"},
+#endif
+        {"a.json", "a.json.complib-audit-4294967295.tmp", false,
+         "--output a.json.complib-audit-4294967295.tmp names the temporary of --output a.json"},
+        {"a.json", "a.json.complib-audit-00.tmp", false, ""},
+        {"a.json", "a.json.complib-audit-18446744073709551616.tmp", false, ""},
+        {"a.json", "18446744073709551616.tmp", false, ""},
+        {"a.json", "a.json.complib-audit-.tmp", true, ""},
+        {"a.json", "b.json", true, ""},
+    };
+    const std::string earlier = "an earlier report";
+    for (const auto& pair : cases) {
+        SCOPED_TRACE(pair.first + " and " + pair.second);
+        std::filesystem::remove(folder_ + separator + pair.first);
+        std::filesystem::remove(folder_ + separator + pair.second);
+        std::filesystem::remove(folder_ + separator + "link.json");
+        if (pair.first_exists) {
+            write_file(pair.first, earlier);
+            std::filesystem::create_hard_link(folder_ + separator + pair.first, folder_ + separator + "link.json");
+        }
+        if (pair.refusal.empty()) {
+            write_file(pair.second, earlier);
+        }
+        const std::vector<std::string> files = files_left();
+        const ToolRun run = check(
+            {"--format", "json", "--output", pair.first, "--format", "sarif", "--output", pair.second, "cells.json"});
+        if (pair.refusal.empty()) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.status, 1u);
+            EXPECT_EQ(read_binary_file(folder_ + separator + pair.first).substr(0, 1), "{");
+            EXPECT_EQ(read_binary_file(folder_ + separator + pair.second).substr(0, 1), "{");
+            continue;
+        }
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "complib-audit: " + pair.refusal + line_end + text_end);
+        EXPECT_EQ(run.status, 64u);
+        EXPECT_EQ(files_left(), files);
+        if (pair.first_exists) {
+            EXPECT_EQ(read_binary_file(folder_ + separator + pair.first), earlier);
+        }
+    }
+}
 
 TEST_F(CheckTest, AFullDiskIsAFailedReport) {
     document("cells.json", "cell", old_faults);

@@ -157,6 +157,16 @@ TEST_F(FilesTest, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(apart.err, "");
     EXPECT_EQ(apart.status, 1u);
     EXPECT_EQ(read_binary_file(folder_ + "\\reports\\old.json"), changed_report);
+
+    // An input that another program holds open without sharing is known
+    // by its identity all the same: refused, before it fails to open.
+    const HANDLE held = CreateFileW(wide(old_path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ToolRun while_held = audit_here({"diff", "--output", "link.json", "old.json", "new.json"});
+    CloseHandle(held);
+    EXPECT_EQ(while_held.err,
+              error_line("--output link.json is an input, old.json: name another file for the report"));
+    EXPECT_EQ(while_held.status, 64u);
 }
 
 // Serves `head`, then `junk` over and over, through a named pipe to the first
@@ -325,13 +335,32 @@ public:
     }
     ~WaitingRun() {
         kill();
-        CloseHandle(write_end_);
+        if (write_end_) {
+            CloseHandle(write_end_);
+        }
     }
     WaitingRun(const WaitingRun&) = delete;
     WaitingRun& operator=(const WaitingRun&) = delete;
 
     bool started() const { return started_; }
     DWORD id() const { return process_.dwProcessId; }
+
+    // Gives the run `bytes` as the whole of its standard input.
+    void finish_input(const std::string& bytes) {
+        DWORD written = 0;
+        WriteFile(write_end_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(write_end_);
+        write_end_ = nullptr;
+    }
+
+    // Waits for the run's end (60 s at most); its exit status.
+    DWORD status() {
+        DWORD code = STILL_ACTIVE;
+        if (started_ && WaitForSingleObject(process_.hProcess, 60000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process_.hProcess, &code);
+        }
+        return code;
+    }
 
     void kill() {
         if (started_) {
@@ -385,6 +414,26 @@ TEST_F(FilesTest, ARunKilledWhileItWritesLeavesNoTemporary) {
         EXPECT_EQ(names_in(folder_), files);
         EXPECT_EQ(names_in(temp), std::vector<std::string>{});
     }
+}
+
+// Another program that holds FILE open for a moment (an indexer, a virus
+// scanner) without sharing its deletion delays the report, and fails it not.
+TEST_F(FilesTest, AnOutputHeldOpenForAMomentTakesTheReportOnceFreed) {
+    const std::string report = write_file("report.txt", "the last report");
+    const HANDLE held = CreateFileW(wide(report).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::size_t before = names_in(folder_).size();
+    WaitingRun run({"check", "--output", "report.txt", "-"}, folder_, temp);
+    ASSERT_TRUE(run.started());
+    // The run has made its temporary and waits for its document.
+    EXPECT_TRUE(one_more_name(folder_, before));
+    run.finish_input(read_binary_file(old_path));
+    Sleep(100);
+    EXPECT_EQ(read_binary_file(report), "the last report");
+    CloseHandle(held);
+    EXPECT_EQ(run.status(), 0u);
+    EXPECT_EQ(read_binary_file(report), "0 errors, 0 warnings, 0 suppressed\r\n");
 }
 
 // Every part that needs a temporary file in TEMP says that it is TEMP that

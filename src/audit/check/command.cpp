@@ -295,12 +295,14 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
 }
 
 int run_check(const CheckArguments& arguments) {
+    std::vector<std::optional<std::string>> outputs;
     for (const ReportRequest& report : arguments.reports) {
-        const std::string refusal = output_refusal(report.output, input_arguments(arguments));
-        if (!refusal.empty()) {
-            print_audit_error(refusal);
-            return audit_usage;
-        }
+        outputs.push_back(report.output);
+    }
+    const std::string refusal = output_refusal(outputs, input_arguments(arguments));
+    if (!refusal.empty()) {
+        print_audit_error(refusal);
+        return audit_usage;
     }
     // The approvals, then the baseline, each read whole, before any document is opened.
     const std::uint64_t seed = random_seed();

@@ -227,7 +227,7 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
 
 int run_diff(const DiffArguments& arguments) {
     const std::vector<std::string> input_names = input_arguments(arguments);
-    const std::string refusal = output_refusal(arguments.output, input_names);
+    const std::string refusal = output_refusal({arguments.output}, input_names);
     if (!refusal.empty()) {
         print_audit_error(refusal);
         return audit_usage;
