@@ -93,8 +93,39 @@ std::string outline(const std::string& page) {
                 lines += std::string(kind == std::string("map") ? " lines=" : " old-lines=") + std::to_string(count);
             }
         }
+        // A top cell drawn in the picture, or referred to as drawn before.
+        for (const char* form : {"<g id=\"", "<use href=\"#"}) {
+            const std::size_t found = section.find(form);
+            if (found != std::string::npos) {
+                const std::size_t begin = found + std::string(form).size();
+                lines += std::string(form[1] == 'g' ? " draws=" : " refers=") +
+                         section.substr(begin, section.find('"', begin) - begin);
+            }
+        }
+        const std::string unringed_note = "<p class=\"unringed\">Not ringed: ";
+        const std::size_t unringed = section.find(unringed_note);
+        if (unringed != std::string::npos) {
+            const std::size_t begin = unringed + unringed_note.size();
+            lines += " unringed=" + section.substr(begin, section.find(' ', begin) - begin);
+        }
         if (section.find("class=\"no-picture\"") != std::string::npos) {
             lines += " not pictured";
+        }
+        // The parts a cell's change reaches, and a heading's occurrence of a shared name.
+        const std::size_t affected = section.find("<p class=\"affected\">");
+        if (affected != std::string::npos) {
+            const std::string names = "<span class=\"part\">";
+            lines += " affects";
+            for (std::size_t part = section.find(names, affected); part != std::string::npos;
+                 part = section.find(names, part + 1)) {
+                const std::size_t begin = part + names.size();
+                lines += " " + section.substr(begin, section.find('<', begin) - begin);
+            }
+        }
+        const std::size_t heading = section.find("<h2><a href=");
+        const std::size_t number = section.find(" #", heading);
+        if (number < section.find("</a>", heading)) {
+            lines += " heading" + section.substr(number, section.find("</a>", heading) - number);
         }
         lines += "\n";
     }
@@ -148,14 +179,14 @@ const PageCase page_cases[] = {
      "cell-S_20T_7E_22_3C_26_3E added\ncell-SOT23 removed breaking\n"},
     {"records_of_one_name_have_anchors_of_their_own", "cell", "records 3\nGetName 3 0 \"R0603\"\n",
      "records 3\nGetName 3 0 \"R0603\"\nGetPinLocation 21 0 0 -900\nGetName 2 0 \"R0603\"\n", {},
-     "cell-R0603~2 changed added=1\ncell-R0603~3 added\ncell-SOT23 removed breaking\n"},
+     "cell-R0603~2 changed added=1 heading #2\ncell-R0603~3 added heading #3\ncell-SOT23 removed breaking\n"},
     // Each part against its top cell from the cell document: the symbol
     // pins, then the cell's pins, those no symbol pin maps ringed.
     {"part_ordinals_changed_against_the_top_cell", "parts", "", "GetSymPinOrdinal 52 0 1\n",
      {"--cells", "cells.json"},
-     "part-RES-1 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"
-     "part-RES-2 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"
-     "part-RES-3 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"},
+     "part-RES-1 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1 draws=top-cell-1\n"
+     "part-RES-2 changed breaking moved=1 same=1 flagged=1 lines=2 old-lines=1 refers=top-cell-1\n"
+     "part-RES-3 changed breaking moved=1 same=1 flagged=1 lines=2 old-lines=1 refers=top-cell-1\n"},
     {"a_cell_placed_by_three_parts_without_the_cell_document", "parts", "", "GetSymPinOrdinal 52 0 1\n", {},
      "part-RES-1 changed breaking moved=1 same=1\n"
      "part-RES-2 changed breaking moved=1 same=1\n"
@@ -163,10 +194,13 @@ const PageCase page_cases[] = {
     {"symbol_pins_added_and_removed", "parts", "",
      "GetSymPinList 5 0 [51 53]\nGetSymPinName 53 0 \"C\"\nGetSymPinOrdinal 53 0 2\nrecords 30\n",
      {"--cells", "cells.json"},
-     "part-RES-1 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
-     "part-RES-2 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
-     "part-RES-3 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
-     "part-RES-1~2 added\n"},
+     "part-RES-1 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1 draws=top-cell-1 heading #1\n"
+     "part-RES-2 changed breaking added=1 removed=1 same=1 lines=2 old-lines=1 refers=top-cell-1\n"
+     "part-RES-3 changed breaking added=1 removed=1 same=1 lines=2 old-lines=1 refers=top-cell-1\n"
+     "part-RES-1~2 added heading #2\n"},
+    // A cell's change lists the parts that place it.
+    {"the_parts_a_cell_change_reaches", "cell", "", "GetPinLocation 12 0 800 0\n", {"--parts", "parts.json"},
+     "cell-R0603 changed breaking moved=1 same=1 affects RES-1 RES-2 RES-3\n"},
 };
 
 class PageTest : public AuditTest, public ::testing::WithParamInterface<PageCase> {};
@@ -174,12 +208,17 @@ class PageTest : public AuditTest, public ::testing::WithParamInterface<PageCase
 TEST_P(PageTest, SectionsAndMarksAreThoseOfTheChanges) {
     const PageCase& page_case = GetParam();
     const std::string base = std::string(page_case.mode) == "cell" ? cells + "records 1 2\n" : parts;
-    document("cells.json", "cell", cells + "records 1 2\n");
     const std::string old_document = document("old.json", page_case.mode, base + page_case.old_lines);
     const std::string new_document = document("new.json", page_case.mode, base + page_case.new_lines);
     std::vector<std::string> arguments = {"diff", "--format", "html"};
     for (const std::string& option : page_case.options) {
-        arguments.push_back(option == "cells.json" ? folder_ + "\\cells.json" : option);
+        if (option == "cells.json") {
+            arguments.push_back(document(option, "cell", cells + "records 1 2\n"));
+        } else if (option == "parts.json") {
+            arguments.push_back(document(option, "parts", parts));
+        } else {
+            arguments.push_back(option);
+        }
     }
     arguments.push_back(old_document);
     arguments.push_back(new_document);
@@ -239,6 +278,32 @@ TEST_F(PageRunTest, OutputHoldsThePageAndStandardOutputNothing) {
     EXPECT_EQ(outline(read_binary_file(output)), "cell-R0603 changed breaking rotated=1 same=1\n");
     const ToolRun listed = audit({"diff", "--format", "html", old_document, new_document});
     EXPECT_EQ(read_binary_file(output), listed.out);
+}
+
+// A top cell of many pins is drawn once on the page, and each part's
+// picture rings a bounded number of the pins it leaves unmapped.
+TEST_F(PageRunTest, LargeTopCellIsDrawnOnceAndItsRingsBounded) {
+    std::string pins = "GetPins 1 0 [11 12";
+    std::string lines;
+    for (int pin = 100; pin < 201; ++pin) {
+        const std::string id = " " + std::to_string(pin) + " 0 ";
+        pins += " " + std::to_string(pin);
+        lines += "GetPinName" + id + "\"P" + std::to_string(pin) + "\"\nGetPinPadstackName" + id +
+                 "\"RECT\"\nGetPinLocation" + id + std::to_string(pin * 10) + " 500\nGetPinRotation" + id + "0\n";
+    }
+    const std::string cell_document = document("cells.json", "cell", cells + pins + "]\n" + lines + "records 1\n");
+    const std::string old_document = document("old.json", "parts", parts);
+    const std::string new_document = document("new.json", "parts", parts + "GetSymPinOrdinal 52 0 1\n");
+    const ToolRun run = audit({"diff", "--format", "html", "--cells", cell_document, old_document, new_document});
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(outline(run.out),
+              "part-RES-1 changed breaking moved=1 same=104 flagged=100 lines=2 old-lines=1 draws=top-cell-1 "
+              "unringed=2\n"
+              "part-RES-2 changed breaking moved=1 same=1 flagged=100 lines=2 old-lines=1 refers=top-cell-1 "
+              "unringed=2\n"
+              "part-RES-3 changed breaking moved=1 same=1 flagged=100 lines=2 old-lines=1 refers=top-cell-1 "
+              "unringed=2\n");
 }
 
 struct Refusal {
