@@ -132,6 +132,11 @@ std::string outline(const std::string& page) {
     return lines;
 }
 
+// R0603 with a third pin where its pin 2 is.
+const std::string two_at_one_place =
+    "GetPins 1 0 [11 12 13]\nGetPinName 13 0 \"3\"\nGetPinPadstackName 13 0 \"RECT\"\nGetPinLocation 13 0 775 0\n"
+    "GetPinRotation 13 0 270\n";
+
 struct PageCase {
     const char* name;
     const char* mode;
@@ -155,6 +160,13 @@ const PageCase page_cases[] = {
     {"renamed_and_moved_is_removed_and_added", "cell", "",
      "GetPinName 12 0 \"B\"\nGetPinLocation 12 0 900 0\n", {},
      "cell-R0603 changed breaking added=1 removed=1 same=1\n"},
+    // Pins removed at one place are renamed by the pins added there, in order.
+    {"two_renamed_at_one_place", "cell", two_at_one_place, two_at_one_place + "GetPinName 12 0 \"B\"\nGetPinName 13 0 \"C\"\n",
+     {}, "cell-R0603 changed breaking renamed=2 same=1\n"},
+    {"one_of_two_at_one_place_renamed", "cell", two_at_one_place,
+     two_at_one_place + "GetPins 1 0 [11 13 12]\nGetPinName 13 0 \"C\"\nGetPinName 12 0 \"B\"\n"
+                        "GetPinLocation 12 0 0 0\n",
+     {}, "cell-R0603 changed breaking added=1 removed=1 renamed=1 same=1\n"},
     {"rotated", "cell", "", "GetPinRotation 12 0 0\n", {}, "cell-R0603 changed breaking rotated=1 same=1\n"},
     {"padstack_changed", "cell", "", "GetPinPadstackName 21 0 \"ROUND\"\n", {},
      "cell-SOT23 changed breaking padstack=1\n"},
