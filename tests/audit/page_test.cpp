@@ -283,13 +283,28 @@ TEST_F(PageRunTest, SamePairIsAPageOfNoSectionWithStatusZero) {
 TEST_F(PageRunTest, OutputHoldsThePageAndStandardOutputNothing) {
     const std::string old_document = document("old.json", "cell", cells + "records 1 2\n");
     const std::string new_document = document("new.json", "cell", cells + "records 1 2\nGetPinRotation 12 0 0\n");
-    const std::string output = folder_ + "\\page.html";
+    const std::string output = folder_ + separator + "page.html";
     const ToolRun run = audit({"diff", "--format", "html", "--output", output, old_document, new_document});
     EXPECT_EQ(run.status, 1u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(outline(read_binary_file(output)), "cell-R0603 changed breaking rotated=1 same=1\n");
     const ToolRun listed = audit({"diff", "--format", "html", old_document, new_document});
     EXPECT_EQ(read_binary_file(output), listed.out);
+}
+
+// Pins 73 units apart: 73 * (300 / 73) is a little over 300 in doubles, and
+// the picture's width, worked out in integers, is 300 px and the margins in
+// each build.
+TEST_F(PageRunTest, PictureSizeIsExact) {
+    const std::string near = "GetPinLocation 12 0 -702 0\n";
+    const std::string old_document = document("old.json", "cell", cells + "records 1\n" + near);
+    const std::string new_document = document("new.json", "cell", cells + "records 1\n" + near + "GetPinRotation 12 0 0\n");
+    const ToolRun run = audit({"diff", "--format", "html", old_document, new_document});
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.out.find("<svg class=\"picture cell\" xmlns=\"http://www.w3.org/2000/svg\" width=\"396.0\" "
+                           "height=\"126.0\" viewBox=\"0 0 396.0 126.0\">"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("<circle class=\"new\" cx=\"348.0\" cy=\"48.0\" r=\"4.0\"/>"), std::string::npos);
 }
 
 // A top cell of many pins is drawn once on the page, and each part's
@@ -329,8 +344,8 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
     *out << refusal.name;
 }
 
-const std::string diff_usage_line = diff_usage + "\r\n";
-const std::string check_usage_line = check_usage + "\r\n";
+const std::string diff_usage_line = diff_usage + text_end;
+const std::string check_usage_line = check_usage + text_end;
 
 const Refusal refusals[] = {
     {"pictures_twice", {"diff", "--format", "html", "--pictures", "1", "--pictures", "2", "{OLD}", "{NEW}"}, 64,
@@ -350,13 +365,13 @@ const Refusal refusals[] = {
     {"pictures_too_many", {"diff", "--format", "html", "--pictures", "100001", "{OLD}", "{NEW}"}, 64,
      "complib-audit: --pictures takes a number from 0 to 100000, not 100001" + diff_usage_line},
     {"cells_for_a_diff_of_cells", {"diff", "--format", "html", "--cells", "{CELLS}", "{OLD}", "{NEW}"}, 64,
-     "complib-audit: --cells {CELLS} is for a diff of parts documents\r\n"},
+     text_lines("complib-audit: --cells {CELLS} is for a diff of parts documents\n")},
     {"cells_that_are_parts", {"diff", "--format", "html", "--cells", "{PARTS}", "{PARTS}", "{PARTS}"}, 65,
-     "complib-audit: {PARTS}: not a cell document: --cells takes the cell library's document at byte 0\r\n"},
+     text_lines("complib-audit: {PARTS}: not a cell document: --cells takes the cell library's document at byte 0\n")},
     {"cells_missing", {"diff", "--format", "html", "--cells", "{MISSING}", "{PARTS}", "{PARTS}"}, 66,
-     "complib-audit: {MISSING}: cannot be opened\r\n"},
+     text_lines("complib-audit: {MISSING}: cannot be opened\n")},
     {"output_is_the_cells", {"diff", "--format", "html", "--cells", "{CELLS}", "--output", "{CELLS}", "{PARTS}", "{PARTS}"},
-     64, "complib-audit: --output {CELLS} is an input, {CELLS}: name another file for the report\r\n"},
+     64, text_lines("complib-audit: --output {CELLS} is an input, {CELLS}: name another file for the report\n")},
 };
 
 class PageRefusalTest : public AuditTest, public ::testing::WithParamInterface<Refusal> {};
@@ -368,7 +383,7 @@ TEST_P(PageRefusalTest, RefusedWithItsLineAndNothingWritten) {
         {"{NEW}", document("new.json", "cell", cells + "records 1\n")},
         {"{CELLS}", document("cells.json", "cell", cells + "records 1 2\n")},
         {"{PARTS}", document("parts.json", "parts", parts)},
-        {"{MISSING}", folder_ + "\\missing.json"},
+        {"{MISSING}", folder_ + separator + "missing.json"},
     };
     std::vector<std::string> arguments;
     std::string err = refusal.err;
@@ -471,7 +486,7 @@ namespace {
 // Findings the baseline holds are counted as baselined and shown as such.
 TEST_F(PageRunTest, CheckPageCountsTheBaselined) {
     const std::string broken = document("cells.json", "cell", cells + "records 1 2\nGetPinName 12 0 \"1\"\n");
-    const std::string baseline = folder_ + "\\baseline.json";
+    const std::string baseline = folder_ + separator + "baseline.json";
     ASSERT_EQ(audit({"check", "--format", "json", "--output", baseline, broken}).status, 1u);
     const ToolRun run = audit({"check", "--format", "html", "--baseline", baseline, broken});
     EXPECT_EQ(run.status, 0u);
