@@ -161,8 +161,9 @@ const PageCase page_cases[] = {
      "GetPinName 12 0 \"B\"\nGetPinLocation 12 0 900 0\n", {},
      "cell-R0603 changed breaking added=1 removed=1 same=1\n"},
     // Pins removed at one place are renamed by the pins added there, in order.
-    {"two_renamed_at_one_place", "cell", two_at_one_place, two_at_one_place + "GetPinName 12 0 \"B\"\nGetPinName 13 0 \"C\"\n",
-     {}, "cell-R0603 changed breaking renamed=2 same=1\n"},
+    {"two_renamed_at_one_place", "cell", two_at_one_place,
+     two_at_one_place + "GetPinName 12 0 \"B\"\nGetPinName 13 0 \"C\"\n", {},
+     "cell-R0603 changed breaking renamed=2 same=1\n"},
     {"one_of_two_at_one_place_renamed", "cell", two_at_one_place,
      two_at_one_place + "GetPins 1 0 [11 13 12]\nGetPinName 13 0 \"C\"\nGetPinName 12 0 \"B\"\n"
                         "GetPinLocation 12 0 0 0\n",
@@ -296,9 +297,10 @@ TEST_F(PageRunTest, OutputHoldsThePageAndStandardOutputNothing) {
 // the picture's width, worked out in integers, is 300 px and the margins in
 // each build.
 TEST_F(PageRunTest, PictureSizeIsExact) {
-    const std::string near = "GetPinLocation 12 0 -702 0\n";
-    const std::string old_document = document("old.json", "cell", cells + "records 1\n" + near);
-    const std::string new_document = document("new.json", "cell", cells + "records 1\n" + near + "GetPinRotation 12 0 0\n");
+    const std::string close_by = "GetPinLocation 12 0 -702 0\n";
+    const std::string old_document = document("old.json", "cell", cells + "records 1\n" + close_by);
+    const std::string new_document =
+        document("new.json", "cell", cells + "records 1\n" + close_by + "GetPinRotation 12 0 0\n");
     const ToolRun run = audit({"diff", "--format", "html", old_document, new_document});
     EXPECT_EQ(run.status, 1u);
     EXPECT_NE(run.out.find("<svg class=\"picture cell\" xmlns=\"http://www.w3.org/2000/svg\" width=\"396.0\" "

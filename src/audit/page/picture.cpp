@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
 
 #include "audit/diff/key_matching.h"
 #include "audit/page/html_text.h"
@@ -443,9 +441,9 @@ std::string part_picture(const Part* old_part, const Part& new_part, const TopCe
                 continue;
             }
             ++ringed;
+            const Tenths x = frame.x(pin.xy_raw->first), y = frame.y(pin.xy_raw->second);
             svg += "<g class=\"ring\" data-pin=\"" + (pin.name.value ? html_text(*pin.name.value) : "") +
-                   "\" data-flagged=\"\">" + circle("flag", frame.x(pin.xy_raw->first), frame.y(pin.xy_raw->second), 90) +
-                   "</g>";
+                   "\" data-flagged=\"\">" + circle("flag", x, y, 90) + "</g>";
         }
         svg += scale_bar(frame, std::nullopt);
     }
