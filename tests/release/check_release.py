@@ -134,7 +134,8 @@ def check_kit_runs(options, kit):
 
 def check_changelog(options):
     changelog = (Path(options.source_dir) / "CHANGELOG.md").read_text(encoding="utf-8")
-    newest = re.search(r"^## (\S+)", changelog, re.MULTILINE)
+    # Changes not yet released are listed under "## Unreleased", above the newest version.
+    newest = re.search(r"^## (?!Unreleased$)(\S+)", changelog, re.MULTILINE)
     if not newest or newest.group(1) != options.version:
         raise AssertionError(f"the CHANGELOG's newest version is not {options.version}")
 
