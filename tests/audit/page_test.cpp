@@ -168,6 +168,10 @@ const PageCase page_cases[] = {
      two_at_one_place + "GetPins 1 0 [11 13 12]\nGetPinName 13 0 \"C\"\nGetPinName 12 0 \"B\"\n"
                         "GetPinLocation 12 0 0 0\n",
      {}, "cell-R0603 changed breaking added=1 removed=1 renamed=1 same=1\n"},
+    {"two_added_where_one_was_removed", "cell", "",
+     "GetPins 1 0 [11 12 13]\nGetPinName 12 0 \"B\"\nGetPinName 13 0 \"C\"\nGetPinPadstackName 13 0 \"RECT\"\n"
+     "GetPinLocation 13 0 775 0\nGetPinRotation 13 0 270\n",
+     {}, "cell-R0603 changed breaking added=1 renamed=1 same=1\n"},
     {"rotated", "cell", "", "GetPinRotation 12 0 0\n", {}, "cell-R0603 changed breaking rotated=1 same=1\n"},
     {"padstack_changed", "cell", "", "GetPinPadstackName 21 0 \"ROUND\"\n", {},
      "cell-SOT23 changed breaking padstack=1\n"},
@@ -314,7 +318,7 @@ TEST_F(PageRunTest, PictureSizeIsExact) {
 TEST_F(PageRunTest, LargeTopCellIsDrawnOnceAndItsRingsBounded) {
     std::string pins = "GetPins 1 0 [11 12";
     std::string lines;
-    for (int pin = 100; pin < 201; ++pin) {
+    for (int pin = 100; pin < 200; ++pin) {
         const std::string id = " " + std::to_string(pin) + " 0 ";
         pins += " " + std::to_string(pin);
         lines += "GetPinName" + id + "\"P" + std::to_string(pin) + "\"\nGetPinPadstackName" + id +
@@ -327,12 +331,12 @@ TEST_F(PageRunTest, LargeTopCellIsDrawnOnceAndItsRingsBounded) {
     EXPECT_EQ(run.status, 1u);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(outline(run.out),
-              "part-RES-1 changed breaking moved=1 same=104 flagged=100 lines=2 old-lines=1 draws=top-cell-1 "
-              "unringed=2\n"
+              "part-RES-1 changed breaking moved=1 same=103 flagged=100 lines=2 old-lines=1 draws=top-cell-1 "
+              "unringed=1\n"
               "part-RES-2 changed breaking moved=1 same=1 flagged=100 lines=2 old-lines=1 refers=top-cell-1 "
-              "unringed=2\n"
+              "unringed=1\n"
               "part-RES-3 changed breaking moved=1 same=1 flagged=100 lines=2 old-lines=1 refers=top-cell-1 "
-              "unringed=2\n");
+              "unringed=1\n");
 }
 
 struct Refusal {

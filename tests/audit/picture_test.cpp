@@ -86,14 +86,16 @@ const PictureCase picture_cases[] = {
      {"<circle"}},
     {"a_flagged_pin_is_ringed",
      [] { return cell_picture({flagged(mark(PinChange::same, Xy{5, 5}))}, std::nullopt); },
-     {"data-flagged=\"\"", "<circle class=\"flag\" cx=\"48.0\" cy=\"48.0\" r=\"9.0\"/>"},
+     {"width=\"96.0\" height=\"126.0\"", "data-flagged=\"\"",
+      "<circle class=\"flag\" cx=\"48.0\" cy=\"48.0\" r=\"9.0\"/>"},
      {}},
     {"a_diagonal_move",
      [] { return cell_picture({mark(PinChange::moved, Xy{30, 40}, Xy{0, 0})}, std::nullopt); },
      {"<circle class=\"old\" cx=\"48.0\" cy=\"348.0\" r=\"5.0\"/>"
       "<line class=\"arrow\" x1=\"51.6\" y1=\"343.2\" x2=\"264.6\" y2=\"59.2\"/>"
       "<path class=\"head\" d=\"M268.8,53.6 L267.4,61.3 L261.8,57.1 Z\"/>"
-      "<rect class=\"new\" x=\"268.5\" y=\"43.5\" width=\"9.0\" height=\"9.0\"/>"},
+      "<rect class=\"new\" x=\"268.5\" y=\"43.5\" width=\"9.0\" height=\"9.0\"/>",
+      "data-raw-length=\"10\"><line class=\"bar\" x1=\"48.0\" y1=\"412.0\" x2=\"123.0\" y2=\"412.0\"/>"},
      {}},
     // The arrow's pieces along an irrational direction, each rounded to the nearest tenth.
     {"a_move_at_45_degrees",
@@ -111,6 +113,12 @@ const PictureCase picture_cases[] = {
       "<line class=\"tick new\" x1=\"48.0\" y1=\"48.0\" x2=\"57.9\" y2=\"38.1\"/>",
       "<line class=\"tick old\" x1=\"48.0\" y1=\"48.0\" x2=\"34.0\" y2=\"48.0\"/>"
       "<line class=\"tick new\" x1=\"48.0\" y1=\"48.0\" x2=\"48.0\" y2=\"34.0\"/>"},
+     {}},
+    // The legend's rotated key: its new tick rises above the key's top.
+    {"legend", [] { return picture_legend(); },
+     {"<g class=\"rotated\"><circle class=\"new\" cx=\"38.0\" cy=\"12.0\" r=\"4.0\"/>"
+      "<line class=\"tick old\" x1=\"38.0\" y1=\"12.0\" x2=\"52.0\" y2=\"12.0\"/>"
+      "<line class=\"tick new\" x1=\"38.0\" y1=\"12.0\" x2=\"38.0\" y2=\"-2.0\"/></g>"},
      {}},
     // B removed: its dot hollow, its old line to pin 2, which is now ringed.
     {"part_drawing_its_top_cell",
