@@ -23,11 +23,17 @@ def text(rng, pieces=NAME_PIECES):
     return "".join(rng.choice(pieces) for _ in range(rng.randint(0, 3)))
 
 
+def coordinate(rng):
+    """Mostly on a grid; now and then one that spans 73 or 146 units with
+    another, whose scale to the page's 300 px is inexact in floating point."""
+    return rng.randint(-3, 3) * 25 if rng.random() < 0.8 else rng.choice([-73, 73, 146])
+
+
 def random_cells(rng):
     cells = []
     for cell in range(1, rng.randint(0, 8) + 1):
         pins = [{"name": rng.choice(["1", "2", "A", ""]) if rng.random() < 0.2 else str(pin),
-                 "pad": rng.choice(["PAD", "OVAL", ""]), "x": rng.randint(-3, 3) * 25, "y": rng.randint(-3, 3) * 25,
+                 "pad": rng.choice(["PAD", "OVAL", ""]), "x": coordinate(rng), "y": coordinate(rng),
                  "rotation": rng.choice([0, 90, 180])} for pin in range(1, rng.randint(0, 4) + 1)]
         cells.append({"id": cell, "name": rng.choice(["C%d" % cell, text(rng)]), "description": text(rng), "pins": pins})
     return cells

@@ -93,13 +93,49 @@ std::string outline(const std::string& page) {
                 lines += std::string(kind == std::string("map") ? " lines=" : " old-lines=") + std::to_string(count);
             }
         }
+        // A top cell drawn in the picture, or referred to as drawn before.
+        for (const char* form : {"<g id=\"", "<use href=\"#"}) {
+            const std::size_t found = section.find(form);
+            if (found != std::string::npos) {
+                const std::size_t begin = found + std::string(form).size();
+                lines += std::string(form[1] == 'g' ? " draws=" : " refers=") +
+                         section.substr(begin, section.find('"', begin) - begin);
+            }
+        }
+        const std::string unringed_note = "<p class=\"unringed\">Not ringed: ";
+        const std::size_t unringed = section.find(unringed_note);
+        if (unringed != std::string::npos) {
+            const std::size_t begin = unringed + unringed_note.size();
+            lines += " unringed=" + section.substr(begin, section.find(' ', begin) - begin);
+        }
         if (section.find("class=\"no-picture\"") != std::string::npos) {
             lines += " not pictured";
+        }
+        // The parts a cell's change reaches, and a heading's occurrence of a shared name.
+        const std::size_t affected = section.find("<p class=\"affected\">");
+        if (affected != std::string::npos) {
+            const std::string names = "<span class=\"part\">";
+            lines += " affects";
+            for (std::size_t part = section.find(names, affected); part != std::string::npos;
+                 part = section.find(names, part + 1)) {
+                const std::size_t begin = part + names.size();
+                lines += " " + section.substr(begin, section.find('<', begin) - begin);
+            }
+        }
+        const std::size_t heading = section.find("<h2><a href=");
+        const std::size_t number = section.find(" #", heading);
+        if (number < section.find("</a>", heading)) {
+            lines += " heading" + section.substr(number, section.find("</a>", heading) - number);
         }
         lines += "\n";
     }
     return lines;
 }
+
+// R0603 with a third pin where its pin 2 is.
+const std::string two_at_one_place =
+    "GetPins 1 0 [11 12 13]\nGetPinName 13 0 \"3\"\nGetPinPadstackName 13 0 \"RECT\"\nGetPinLocation 13 0 775 0\n"
+    "GetPinRotation 13 0 270\n";
 
 struct PageCase {
     const char* name;
@@ -124,6 +160,18 @@ const PageCase page_cases[] = {
     {"renamed_and_moved_is_removed_and_added", "cell", "",
      "GetPinName 12 0 \"B\"\nGetPinLocation 12 0 900 0\n", {},
      "cell-R0603 changed breaking added=1 removed=1 same=1\n"},
+    // Pins removed at one place are renamed by the pins added there, in order.
+    {"two_renamed_at_one_place", "cell", two_at_one_place,
+     two_at_one_place + "GetPinName 12 0 \"B\"\nGetPinName 13 0 \"C\"\n", {},
+     "cell-R0603 changed breaking renamed=2 same=1\n"},
+    {"one_of_two_at_one_place_renamed", "cell", two_at_one_place,
+     two_at_one_place + "GetPins 1 0 [11 13 12]\nGetPinName 13 0 \"C\"\nGetPinName 12 0 \"B\"\n"
+                        "GetPinLocation 12 0 0 0\n",
+     {}, "cell-R0603 changed breaking added=1 removed=1 renamed=1 same=1\n"},
+    {"two_added_where_one_was_removed", "cell", "",
+     "GetPins 1 0 [11 12 13]\nGetPinName 12 0 \"B\"\nGetPinName 13 0 \"C\"\nGetPinPadstackName 13 0 \"RECT\"\n"
+     "GetPinLocation 13 0 775 0\nGetPinRotation 13 0 270\n",
+     {}, "cell-R0603 changed breaking added=1 renamed=1 same=1\n"},
     {"rotated", "cell", "", "GetPinRotation 12 0 0\n", {}, "cell-R0603 changed breaking rotated=1 same=1\n"},
     {"padstack_changed", "cell", "", "GetPinPadstackName 21 0 \"ROUND\"\n", {},
      "cell-SOT23 changed breaking padstack=1\n"},
@@ -148,14 +196,14 @@ const PageCase page_cases[] = {
      "cell-S_20T_7E_22_3C_26_3E added\ncell-SOT23 removed breaking\n"},
     {"records_of_one_name_have_anchors_of_their_own", "cell", "records 3\nGetName 3 0 \"R0603\"\n",
      "records 3\nGetName 3 0 \"R0603\"\nGetPinLocation 21 0 0 -900\nGetName 2 0 \"R0603\"\n", {},
-     "cell-R0603~2 changed added=1\ncell-R0603~3 added\ncell-SOT23 removed breaking\n"},
+     "cell-R0603~2 changed added=1 heading #2\ncell-R0603~3 added heading #3\ncell-SOT23 removed breaking\n"},
     // Each part against its top cell from the cell document: the symbol
     // pins, then the cell's pins, those no symbol pin maps ringed.
     {"part_ordinals_changed_against_the_top_cell", "parts", "", "GetSymPinOrdinal 52 0 1\n",
      {"--cells", "cells.json"},
-     "part-RES-1 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"
-     "part-RES-2 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"
-     "part-RES-3 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1\n"},
+     "part-RES-1 changed breaking moved=1 same=3 flagged=1 lines=2 old-lines=1 draws=top-cell-1\n"
+     "part-RES-2 changed breaking moved=1 same=1 flagged=1 lines=2 old-lines=1 refers=top-cell-1\n"
+     "part-RES-3 changed breaking moved=1 same=1 flagged=1 lines=2 old-lines=1 refers=top-cell-1\n"},
     {"a_cell_placed_by_three_parts_without_the_cell_document", "parts", "", "GetSymPinOrdinal 52 0 1\n", {},
      "part-RES-1 changed breaking moved=1 same=1\n"
      "part-RES-2 changed breaking moved=1 same=1\n"
@@ -163,10 +211,13 @@ const PageCase page_cases[] = {
     {"symbol_pins_added_and_removed", "parts", "",
      "GetSymPinList 5 0 [51 53]\nGetSymPinName 53 0 \"C\"\nGetSymPinOrdinal 53 0 2\nrecords 30\n",
      {"--cells", "cells.json"},
-     "part-RES-1 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
-     "part-RES-2 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
-     "part-RES-3 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1\n"
-     "part-RES-1~2 added\n"},
+     "part-RES-1 changed breaking added=1 removed=1 same=3 lines=2 old-lines=1 draws=top-cell-1 heading #1\n"
+     "part-RES-2 changed breaking added=1 removed=1 same=1 lines=2 old-lines=1 refers=top-cell-1\n"
+     "part-RES-3 changed breaking added=1 removed=1 same=1 lines=2 old-lines=1 refers=top-cell-1\n"
+     "part-RES-1~2 added heading #2\n"},
+    // A cell's change lists the parts that place it.
+    {"the_parts_a_cell_change_reaches", "cell", "", "GetPinLocation 12 0 800 0\n", {"--parts", "parts.json"},
+     "cell-R0603 changed breaking moved=1 same=1 affects RES-1 RES-2 RES-3\n"},
 };
 
 class PageTest : public AuditTest, public ::testing::WithParamInterface<PageCase> {};
@@ -174,12 +225,17 @@ class PageTest : public AuditTest, public ::testing::WithParamInterface<PageCase
 TEST_P(PageTest, SectionsAndMarksAreThoseOfTheChanges) {
     const PageCase& page_case = GetParam();
     const std::string base = std::string(page_case.mode) == "cell" ? cells + "records 1 2\n" : parts;
-    document("cells.json", "cell", cells + "records 1 2\n");
     const std::string old_document = document("old.json", page_case.mode, base + page_case.old_lines);
     const std::string new_document = document("new.json", page_case.mode, base + page_case.new_lines);
     std::vector<std::string> arguments = {"diff", "--format", "html"};
     for (const std::string& option : page_case.options) {
-        arguments.push_back(option == "cells.json" ? folder_ + "\\cells.json" : option);
+        if (option == "cells.json") {
+            arguments.push_back(document(option, "cell", cells + "records 1 2\n"));
+        } else if (option == "parts.json") {
+            arguments.push_back(document(option, "parts", parts));
+        } else {
+            arguments.push_back(option);
+        }
     }
     arguments.push_back(old_document);
     arguments.push_back(new_document);
@@ -232,13 +288,55 @@ TEST_F(PageRunTest, SamePairIsAPageOfNoSectionWithStatusZero) {
 TEST_F(PageRunTest, OutputHoldsThePageAndStandardOutputNothing) {
     const std::string old_document = document("old.json", "cell", cells + "records 1 2\n");
     const std::string new_document = document("new.json", "cell", cells + "records 1 2\nGetPinRotation 12 0 0\n");
-    const std::string output = folder_ + "\\page.html";
+    const std::string output = folder_ + separator + "page.html";
     const ToolRun run = audit({"diff", "--format", "html", "--output", output, old_document, new_document});
     EXPECT_EQ(run.status, 1u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(outline(read_binary_file(output)), "cell-R0603 changed breaking rotated=1 same=1\n");
     const ToolRun listed = audit({"diff", "--format", "html", old_document, new_document});
     EXPECT_EQ(read_binary_file(output), listed.out);
+}
+
+// Pins 73 units apart: 73 * (300 / 73) is a little over 300 in doubles, and
+// the picture's width, worked out in integers, is 300 px and the margins in
+// each build.
+TEST_F(PageRunTest, PictureSizeIsExact) {
+    const std::string close_by = "GetPinLocation 12 0 -702 0\n";
+    const std::string old_document = document("old.json", "cell", cells + "records 1\n" + close_by);
+    const std::string new_document =
+        document("new.json", "cell", cells + "records 1\n" + close_by + "GetPinRotation 12 0 0\n");
+    const ToolRun run = audit({"diff", "--format", "html", old_document, new_document});
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.out.find("<svg class=\"picture cell\" xmlns=\"http://www.w3.org/2000/svg\" width=\"396.0\" "
+                           "height=\"126.0\" viewBox=\"0 0 396.0 126.0\">"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("<circle class=\"new\" cx=\"348.0\" cy=\"48.0\" r=\"4.0\"/>"), std::string::npos);
+}
+
+// A top cell of many pins is drawn once on the page, and each part's
+// picture rings a bounded number of the pins it leaves unmapped.
+TEST_F(PageRunTest, LargeTopCellIsDrawnOnceAndItsRingsBounded) {
+    std::string pins = "GetPins 1 0 [11 12";
+    std::string lines;
+    for (int pin = 100; pin < 200; ++pin) {
+        const std::string id = " " + std::to_string(pin) + " 0 ";
+        pins += " " + std::to_string(pin);
+        lines += "GetPinName" + id + "\"P" + std::to_string(pin) + "\"\nGetPinPadstackName" + id +
+                 "\"RECT\"\nGetPinLocation" + id + std::to_string(pin * 10) + " 500\nGetPinRotation" + id + "0\n";
+    }
+    const std::string cell_document = document("cells.json", "cell", cells + pins + "]\n" + lines + "records 1\n");
+    const std::string old_document = document("old.json", "parts", parts);
+    const std::string new_document = document("new.json", "parts", parts + "GetSymPinOrdinal 52 0 1\n");
+    const ToolRun run = audit({"diff", "--format", "html", "--cells", cell_document, old_document, new_document});
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(outline(run.out),
+              "part-RES-1 changed breaking moved=1 same=103 flagged=100 lines=2 old-lines=1 draws=top-cell-1 "
+              "unringed=1\n"
+              "part-RES-2 changed breaking moved=1 same=1 flagged=100 lines=2 old-lines=1 refers=top-cell-1 "
+              "unringed=1\n"
+              "part-RES-3 changed breaking moved=1 same=1 flagged=100 lines=2 old-lines=1 refers=top-cell-1 "
+              "unringed=1\n");
 }
 
 struct Refusal {
@@ -252,8 +350,8 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
     *out << refusal.name;
 }
 
-const std::string diff_usage_line = diff_usage + "\r\n";
-const std::string check_usage_line = check_usage + "\r\n";
+const std::string diff_usage_line = diff_usage + text_end;
+const std::string check_usage_line = check_usage + text_end;
 
 const Refusal refusals[] = {
     {"pictures_twice", {"diff", "--format", "html", "--pictures", "1", "--pictures", "2", "{OLD}", "{NEW}"}, 64,
@@ -273,13 +371,13 @@ const Refusal refusals[] = {
     {"pictures_too_many", {"diff", "--format", "html", "--pictures", "100001", "{OLD}", "{NEW}"}, 64,
      "complib-audit: --pictures takes a number from 0 to 100000, not 100001" + diff_usage_line},
     {"cells_for_a_diff_of_cells", {"diff", "--format", "html", "--cells", "{CELLS}", "{OLD}", "{NEW}"}, 64,
-     "complib-audit: --cells {CELLS} is for a diff of parts documents\r\n"},
+     text_lines("complib-audit: --cells {CELLS} is for a diff of parts documents\n")},
     {"cells_that_are_parts", {"diff", "--format", "html", "--cells", "{PARTS}", "{PARTS}", "{PARTS}"}, 65,
-     "complib-audit: {PARTS}: not a cell document: --cells takes the cell library's document at byte 0\r\n"},
+     text_lines("complib-audit: {PARTS}: not a cell document: --cells takes the cell library's document at byte 0\n")},
     {"cells_missing", {"diff", "--format", "html", "--cells", "{MISSING}", "{PARTS}", "{PARTS}"}, 66,
-     "complib-audit: {MISSING}: cannot be opened\r\n"},
+     text_lines("complib-audit: {MISSING}: cannot be opened\n")},
     {"output_is_the_cells", {"diff", "--format", "html", "--cells", "{CELLS}", "--output", "{CELLS}", "{PARTS}", "{PARTS}"},
-     64, "complib-audit: --output {CELLS} is an input, {CELLS}: name another file for the report\r\n"},
+     64, text_lines("complib-audit: --output {CELLS} is an input, {CELLS}: name another file for the report\n")},
 };
 
 class PageRefusalTest : public AuditTest, public ::testing::WithParamInterface<Refusal> {};
@@ -291,7 +389,7 @@ TEST_P(PageRefusalTest, RefusedWithItsLineAndNothingWritten) {
         {"{NEW}", document("new.json", "cell", cells + "records 1\n")},
         {"{CELLS}", document("cells.json", "cell", cells + "records 1 2\n")},
         {"{PARTS}", document("parts.json", "parts", parts)},
-        {"{MISSING}", folder_ + "\\missing.json"},
+        {"{MISSING}", folder_ + separator + "missing.json"},
     };
     std::vector<std::string> arguments;
     std::string err = refusal.err;
@@ -394,7 +492,7 @@ namespace {
 // Findings the baseline holds are counted as baselined and shown as such.
 TEST_F(PageRunTest, CheckPageCountsTheBaselined) {
     const std::string broken = document("cells.json", "cell", cells + "records 1 2\nGetPinName 12 0 \"1\"\n");
-    const std::string baseline = folder_ + "\\baseline.json";
+    const std::string baseline = folder_ + separator + "baseline.json";
     ASSERT_EQ(audit({"check", "--format", "json", "--output", baseline, broken}).status, 1u);
     const ToolRun run = audit({"check", "--format", "html", "--baseline", baseline, broken});
     EXPECT_EQ(run.status, 0u);

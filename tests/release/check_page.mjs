@@ -135,6 +135,31 @@ function checkPartsPage(sections, report) {
     }
 }
 
+// A part's picture that refers to its top cell's drawing shows it as large
+// as the drawing, also with the drawing's own section hidden.
+const checkCellReferences = (page) => page.evaluate(() => {
+    const uses = [...document.querySelectorAll("svg.picture use")];
+    const found = uses.length === 0 ? ["no picture refers to a top cell drawn before"] : [];
+    for (const use of uses) {
+        const drawing = document.querySelector(use.getAttribute("href"));
+        if (!drawing) {
+            found.push(`${use.getAttribute("href")} refers to nothing`);
+            continue;
+        }
+        const drawn = drawing.getBoundingClientRect();
+        const section = drawing.closest("section");
+        section.style.display = "none";
+        const shown = use.getBoundingClientRect();
+        section.style.display = "";
+        if (drawn.width === 0 || Math.abs(shown.width - drawn.width) > 0.5 ||
+            Math.abs(shown.height - drawn.height) > 0.5) {
+            found.push(`${use.getAttribute("href")} shown ${shown.width} x ${shown.height} px, ` +
+                       `drawn ${drawn.width} x ${drawn.height}`);
+        }
+    }
+    return found;
+});
+
 const browser = await puppeteer.launch({ executablePath: browserPath, headless: "shell",
                                          args: ["--no-sandbox", "--disable-gpu"] });
 try {
@@ -154,6 +179,7 @@ try {
         if (name === "cell.html") checkCellPage(sections, expectedCellMarks(cellReport, cells));
         if (name === "parts.html") {
             checkPartsPage(sections, JSON.parse(readFileSync(join(work, "parts.json"), "utf8")));
+            for (const text of await checkCellReferences(pages[name])) fault(`parts.html: ${text}`);
         }
         if (name === "check.html") {
             const soic = sections.find((section) => section.id === "cell-SOIC8");

@@ -184,7 +184,7 @@ public:
                            "</span>" + (breaking ? "<span class=\"tag\">breaking</span>" : "") + "</h2>\r\n";
         if (picture) {
             html += picture->new_part ? part_picture(picture->old_part.get(), *picture->new_part,
-                                                     pictures_.top_cell(picture->new_part->top_cell_name.value))
+                                                     top_cell(picture->new_part->top_cell_name.value))
                                       : cell_picture(picture->marks, pictures_.base_unit_code());
             html += "\r\n";
         } else if (kind == "changed" && first.record) {
@@ -228,10 +228,25 @@ private:
         return html + "</p>\r\n";
     }
 
+    // A top cell is drawn in the first picture of a part that places it, and
+    // the later ones refer to that drawing: the page grows by each cell once.
+    TopCell top_cell(const std::optional<std::string>& name) {
+        TopCell top;
+        top.cell = pictures_.top_cell(name);
+        if (top.cell) {
+            const auto [drawn, first] =
+                drawn_cells_.emplace(top.cell, "top-cell-" + std::to_string(drawn_cells_.size() + 1));
+            top.id = drawn->second;
+            top.drawn_before = !first;
+        }
+        return top;
+    }
+
     const std::function<bool(std::string_view)>& write_;
     const DiffPageSetting& setting_;
     const DocumentDiff& diff_;
     const PictureStore& pictures_;
+    std::map<const Cell*, std::string> drawn_cells_;
 };
 
 bool same_record(const Change& a, const Change& b) {

@@ -6,7 +6,10 @@
 namespace {
 
 // Every change has a shape and a dash of its own besides its colour, for
-// readers who do not tell the colours apart.
+// readers who do not tell the colours apart. A top cell shown again by
+// <use> is a copy that rules needing an ancestor outside the drawing do not
+// reach: the marks' rules name only the drawing's own elements (`text`,
+// `.same .new`).
 const char style[] = R"(
 body{font:14px/1.4 sans-serif;margin:0 auto;padding:0 16px;max-width:1100px;color:#222;background:#fff;display:flex;flex-direction:column}
 h1{font-size:20px}h2{font-size:16px;margin:0 0 6px}
@@ -21,7 +24,7 @@ nav a{margin-right:10px}
 .lines .breaking{font-weight:bold}.lines .suppressed{color:#777}
 figure{margin:6px 0}
 svg.picture{max-width:100%;height:auto;background:#fafafa;border:1px solid #ddd}
-svg text{font:10px sans-serif;fill:#222}
+text{font:10px sans-serif;fill:#222}
 .legend{list-style:none;padding:0;columns:2}.legend li{margin:2px 0}.legend svg{vertical-align:middle}
 .pin .new,.pin .old,.symbol-pin .new,.symbol-pin .old{stroke-width:1.5}
 .same .new{fill:#999;stroke:#555}

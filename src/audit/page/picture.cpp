@@ -2,24 +2,55 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
 
 #include "audit/diff/key_matching.h"
 #include "audit/page/html_text.h"
 
 namespace {
 
-constexpr double plot_size = 300;  // px, the longer side of the pins' extent
-constexpr double margin = 48;      // px around it, for the labels
-constexpr double scale_room = 30;  // px below it, for the scale bar
-constexpr double column_width = 170;  // px, a part's symbol pins beside its cell
-constexpr double row_height = 16;
+// Every coordinate is a whole number of tenths of a px, worked out in
+// integers: each build then writes the same digits, whatever its floating
+// point does with the last bit.
+using Tenths = std::int64_t;
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+constexpr Tenths plot_size = 3000;     // the longer side of the pins' extent
+constexpr Tenths margin = 480;         // around it, for the labels
+constexpr Tenths scale_room = 300;     // below it, for the scale bar
+constexpr Tenths column_width = 1700;  // a part's symbol pins beside its cell
+constexpr Tenths row_height = 160;
+// A part's picture rings at most this many of its cell's pins that no symbol
+// pin maps, and counts the others: a large cell's rings would repeat the
+// cell in each picture.
+constexpr std::size_t ring_limit = 100;
+
+std::string number(Tenths value) {
+    const std::uint64_t size = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    return (value < 0 ? "-" : "") + std::to_string(size / 10) + "." + std::to_string(size % 10);
+}
+
+// `n / d` to the nearest integer, a half upwards; `d` > 0.
+std::int64_t rounded_quotient(std::int64_t n, std::int64_t d) {
+    const std::int64_t twice = 2 * n + d;
+    return twice >= 0 ? twice / (2 * d) : -((-twice + 2 * d - 1) / (2 * d));
+}
+
+std::int64_t integer_sqrt(std::int64_t n) {
+    auto root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+    while (root * root > n) {
+        --root;
+    }
+    while ((root + 1) * (root + 1) <= n) {
+        ++root;
+    }
+    return root;
+}
+
+// `distance` times the share `component` has of a direction whose length
+// squared is `squared`, to the nearest tenth: sqrt(q) rounds to
+// (floor(sqrt(4 q)) + 1) / 2.
+Tenths along(Tenths component, std::int64_t squared, Tenths distance) {
+    const Tenths size = (integer_sqrt(4 * distance * distance * component * component / squared) + 1) / 2;
+    return component < 0 ? -size : size;
 }
 
 std::string xy_text(const std::optional<Xy>& xy) {
@@ -30,26 +61,27 @@ std::string name_text(const std::optional<std::string>& name) {
     return name ? html_text(*name) : "null";
 }
 
-// Raw coordinates to the picture's pixels.
+// Raw coordinates to the picture's tenths of a px.
 struct Frame {
-    double min_x = 0;
-    double max_y = 0;
-    double scale = 1;  // px per raw unit
-    double left = margin;
-    double width = 2 * margin;
-    double height = 2 * margin;
+    std::int64_t min_x = 0;
+    std::int64_t max_y = 0;
+    std::int64_t span = plot_size / 10;  // raw units across the plot: 1 px a unit
+    Tenths left = margin;
+    Tenths width = 2 * margin;
+    Tenths height = 2 * margin;
     std::int64_t bar = 1;  // raw units of the scale bar
 
-    double x(std::int32_t raw) const { return left + (raw - min_x) * scale; }
-    double y(std::int32_t raw) const { return margin + (max_y - raw) * scale; }
+    Tenths scaled(std::int64_t raw_length) const { return rounded_quotient(raw_length * plot_size, span); }
+    Tenths x(std::int32_t raw) const { return left + scaled(raw - min_x); }
+    Tenths y(std::int32_t raw) const { return margin + scaled(max_y - raw); }
 };
 
 // The longest 1, 2 or 5 times a power of ten within a quarter of `span`.
-std::int64_t bar_length(double span) {
+std::int64_t bar_length(std::int64_t span) {
     std::int64_t length = 1;
     for (std::int64_t step = 1; step <= 1000000000; step *= 10) {
         for (const std::int64_t factor : {1, 2, 5}) {
-            if (step * factor <= span / 4) {
+            if (4 * step * factor <= span) {
                 length = step * factor;
             }
         }
@@ -57,7 +89,7 @@ std::int64_t bar_length(double span) {
     return length;
 }
 
-Frame frame_of(const std::vector<Xy>& points, double left) {
+Frame frame_of(const std::vector<Xy>& points, Tenths left) {
     Frame frame;
     frame.left = left;
     if (points.empty()) {
@@ -65,46 +97,50 @@ Frame frame_of(const std::vector<Xy>& points, double left) {
         frame.height = 2 * margin + scale_room;
         return frame;
     }
-    double min_x = points[0].first, max_x = min_x, min_y = points[0].second, max_y = min_y;
+    std::int64_t min_x = points[0].first, max_x = min_x, min_y = points[0].second, max_y = min_y;
     for (const Xy& point : points) {
-        min_x = std::min<double>(min_x, point.first);
-        max_x = std::max<double>(max_x, point.first);
-        min_y = std::min<double>(min_y, point.second);
-        max_y = std::max<double>(max_y, point.second);
+        min_x = std::min<std::int64_t>(min_x, point.first);
+        max_x = std::max<std::int64_t>(max_x, point.first);
+        min_y = std::min<std::int64_t>(min_y, point.second);
+        max_y = std::max<std::int64_t>(max_y, point.second);
     }
-    const double span = std::max({max_x - min_x, max_y - min_y, 1.0});
     frame.min_x = min_x;
     frame.max_y = max_y;
-    frame.scale = plot_size / span;
-    frame.width = left + (max_x - min_x) * frame.scale + margin;
-    frame.height = 2 * margin + (max_y - min_y) * frame.scale + scale_room;
-    frame.bar = bar_length(span);
+    frame.span = std::max<std::int64_t>({max_x - min_x, max_y - min_y, 1});
+    frame.width = left + frame.scaled(max_x - min_x) + margin;
+    frame.height = 2 * margin + frame.scaled(max_y - min_y) + scale_room;
+    frame.bar = bar_length(frame.span);
     return frame;
 }
 
+// Whole px, upwards.
+std::string whole(Tenths length) {
+    return number((length + 9) / 10 * 10);
+}
+
 std::string svg_open(const Frame& frame, const char* kind) {
-    const std::string width = number(std::ceil(frame.width));
-    const std::string height = number(std::ceil(frame.height));
+    const std::string width = whole(frame.width);
+    const std::string height = whole(frame.height);
     return std::string("<svg class=\"picture ") + kind + "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
            width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height + "\">";
 }
 
 std::string scale_bar(const Frame& frame, std::optional<std::int32_t> base_unit_code) {
-    const double y = frame.height - 14;
-    const double x2 = frame.left + static_cast<double>(frame.bar) * frame.scale;
+    const Tenths y = frame.height - 140;
+    const Tenths x2 = frame.left + frame.scaled(frame.bar);
     std::string unit = base_unit_code ? ", base unit code " + std::to_string(*base_unit_code) : std::string();
     return "<g class=\"scale\" data-raw-length=\"" + std::to_string(frame.bar) + "\"><line class=\"bar\" x1=\"" +
            number(frame.left) + "\" y1=\"" + number(y) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y) +
-           "\"/><text x=\"" + number(frame.left) + "\" y=\"" + number(y + 12) + "\">" +
+           "\"/><text x=\"" + number(frame.left) + "\" y=\"" + number(y + 120) + "\">" +
            std::to_string(frame.bar) + " xy_raw" + unit + "</text></g>";
 }
 
-std::string circle(const char* kind, double x, double y, double r) {
+std::string circle(const char* kind, Tenths x, Tenths y, Tenths r) {
     return std::string("<circle class=\"") + kind + "\" cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" +
            number(r) + "\"/>";
 }
 
-std::string square(const char* kind, double x, double y, double half) {
+std::string square(const char* kind, Tenths x, Tenths y, Tenths half) {
     return std::string("<rect class=\"") + kind + "\" x=\"" + number(x - half) + "\" y=\"" + number(y - half) +
            "\" width=\"" + number(2 * half) + "\" height=\"" + number(2 * half) + "\"/>";
 }
@@ -113,34 +149,39 @@ std::string path(const char* kind, const std::string& d) {
     return std::string("<path class=\"") + kind + "\" d=\"" + d + "\"/>";
 }
 
-std::string line(const char* kind, double x1, double y1, double x2, double y2) {
+std::string point(Tenths x, Tenths y) {
+    return number(x) + "," + number(y);
+}
+
+std::string line(const char* kind, Tenths x1, Tenths y1, Tenths x2, Tenths y2) {
     return std::string("<line class=\"") + kind + "\" x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" +
            number(x2) + "\" y2=\"" + number(y2) + "\"/>";
 }
 
-std::string label(double x, double y, const std::string& text) {
-    return "<text x=\"" + number(x + 8) + "\" y=\"" + number(y - 6) + "\">" + text + "</text>";
+std::string label(Tenths x, Tenths y, const std::string& text) {
+    return "<text x=\"" + number(x + 80) + "\" y=\"" + number(y - 60) + "\">" + text + "</text>";
 }
 
-// A tick from the pin towards its rotation, read as degrees counterclockwise.
-std::string tick(const char* kind, double x, double y, std::int32_t rotation) {
-    const double radians = std::fmod(static_cast<double>(rotation), 360.0) * 3.14159265358979323846 / 180;
-    return line(kind, x, y, x + 14 * std::cos(radians), y - 14 * std::sin(radians));
+// A tick of 14 px from the pin towards its rotation, read as degrees
+// counterclockwise. 140 sin d is never within 0.006 of a half for whole
+// degrees d, so every build's sine rounds to the same tenth.
+std::string tick(const char* kind, Tenths x, Tenths y, std::int32_t rotation) {
+    const double radians = static_cast<double>(rotation % 360) * 3.14159265358979323846 / 180;
+    return line(kind, x, y, x + std::lround(140 * std::cos(radians)), y - std::lround(140 * std::sin(radians)));
 }
 
-std::string arrow(double x1, double y1, double x2, double y2) {
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length < 12) {
+std::string arrow(Tenths x1, Tenths y1, Tenths x2, Tenths y2) {
+    const Tenths dx = x2 - x1, dy = y2 - y1;
+    const std::int64_t squared = dx * dx + dy * dy;
+    if (squared < 120 * 120) {
         return "";
     }
-    const double ux = dx / length, uy = dy / length;
-    const double tip_x = x2 - 7 * ux, tip_y = y2 - 7 * uy;
-    const double base_x = tip_x - 7 * ux, base_y = tip_y - 7 * uy;
-    return line("arrow", x1 + 6 * ux, y1 + 6 * uy, base_x, base_y) +
-           path("head", "M" + number(tip_x) + "," + number(tip_y) + " L" + number(base_x - 3.5 * uy) + "," +
-                            number(base_y + 3.5 * ux) + " L" + number(base_x + 3.5 * uy) + "," +
-                            number(base_y - 3.5 * ux) + " Z");
+    const Tenths tip_x = x2 - along(dx, squared, 70), tip_y = y2 - along(dy, squared, 70);
+    const Tenths base_x = x2 - along(dx, squared, 140), base_y = y2 - along(dy, squared, 140);
+    const Tenths wing_x = along(dy, squared, 35), wing_y = along(dx, squared, 35);
+    return line("arrow", x1 + along(dx, squared, 60), y1 + along(dy, squared, 60), base_x, base_y) +
+           path("head", "M" + point(tip_x, tip_y) + " L" + point(base_x - wing_x, base_y + wing_y) + " L" +
+                            point(base_x + wing_x, base_y - wing_y) + " Z");
 }
 
 // What a mark says in its label and its tooltip.
@@ -176,46 +217,40 @@ MarkText mark_text(const PinMark& mark) {
 
 std::string mark_shapes(const PinMark& mark, const Frame& frame) {
     std::string shapes;
-    std::optional<std::pair<double, double>> at;
-    if (mark.at) {
-        at = std::make_pair(frame.x(mark.at->first), frame.y(mark.at->second));
-    }
     if (mark.change == PinChange::moved && mark.from) {
-        const double fx = frame.x(mark.from->first), fy = frame.y(mark.from->second);
-        shapes += circle("old", fx, fy, 5);
-        if (at) {
-            shapes += arrow(fx, fy, at->first, at->second);
+        const Tenths fx = frame.x(mark.from->first), fy = frame.y(mark.from->second);
+        shapes += circle("old", fx, fy, 50);
+        if (mark.at) {
+            shapes += arrow(fx, fy, frame.x(mark.at->first), frame.y(mark.at->second));
         }
     }
-    if (!at) {
+    if (!mark.at) {
         return shapes;
     }
-    const double x = at->first, y = at->second;
+    const Tenths x = frame.x(mark.at->first), y = frame.y(mark.at->second);
     switch (mark.change) {
-    case PinChange::same: shapes += circle("new", x, y, 4); break;
-    case PinChange::moved: shapes += square("new", x, y, 4.5); break;
+    case PinChange::same: shapes += circle("new", x, y, 40); break;
+    case PinChange::moved: shapes += square("new", x, y, 45); break;
     case PinChange::added:
-        shapes += path("new", "M" + number(x) + "," + number(y - 6) + " L" + number(x + 5.2) + "," +
-                                  number(y + 3) + " L" + number(x - 5.2) + "," + number(y + 3) + " Z");
+        shapes += path("new", "M" + point(x, y - 60) + " L" + point(x + 52, y + 30) + " L" + point(x - 52, y + 30) +
+                                  " Z");
         break;
     case PinChange::removed:
-        shapes += path("old", "M" + number(x - 4.5) + "," + number(y - 4.5) + " L" + number(x + 4.5) + "," +
-                                  number(y + 4.5) + " M" + number(x - 4.5) + "," + number(y + 4.5) + " L" +
-                                  number(x + 4.5) + "," + number(y - 4.5));
+        shapes += path("old", "M" + point(x - 45, y - 45) + " L" + point(x + 45, y + 45) + " M" +
+                                  point(x - 45, y + 45) + " L" + point(x + 45, y - 45));
         break;
     case PinChange::renamed:
-        shapes += path("new", "M" + number(x) + "," + number(y - 6) + " L" + number(x + 6) + "," + number(y) +
-                                  " L" + number(x) + "," + number(y + 6) + " L" + number(x - 6) + "," +
-                                  number(y) + " Z");
+        shapes += path("new", "M" + point(x, y - 60) + " L" + point(x + 60, y) + " L" + point(x, y + 60) + " L" +
+                                  point(x - 60, y) + " Z");
         break;
     case PinChange::rotated:
-        shapes += circle("new", x, y, 4) + tick("tick old", x, y, mark.old_rotation) +
+        shapes += circle("new", x, y, 40) + tick("tick old", x, y, mark.old_rotation) +
                   tick("tick new", x, y, mark.rotation);
         break;
-    case PinChange::padstack: shapes += square("new", x, y, 5.5); break;
+    case PinChange::padstack: shapes += square("new", x, y, 55); break;
     }
     if (mark.flagged) {
-        shapes += circle("flag", x, y, 9);
+        shapes += circle("flag", x, y, 90);
     }
     return shapes;
 }
@@ -326,35 +361,32 @@ std::vector<SymbolPinRow> symbol_rows(const Part* old_part, const Part& new_part
 
 }  // namespace
 
-std::string part_picture(const Part* old_part, const Part& new_part, const Cell* top_cell) {
+std::string part_picture(const Part* old_part, const Part& new_part, const TopCell& top) {
     const std::vector<SymbolPinRow> rows = symbol_rows(old_part, new_part);
+    const Cell* const cell = top.cell;
     std::vector<Xy> points;
-    if (top_cell) {
-        for (const CellPin& pin : top_cell->pins) {
+    if (cell) {
+        for (const CellPin& pin : cell->pins) {
             if (pin.xy_raw) {
                 points.push_back(*pin.xy_raw);
             }
         }
     }
     Frame frame = frame_of(points, column_width + margin);
-    frame.height = std::max(frame.height, margin + row_height * static_cast<double>(rows.size()) + scale_room);
+    frame.height = std::max(frame.height, margin + row_height * static_cast<Tenths>(rows.size()) + scale_room);
     std::string svg = "<figure>" + svg_open(frame, "part");
-    // Where the line of an ordinal ends: its cell pin, when it has a place.
-    const auto cell_point = [&](std::int32_t ordinal) -> std::optional<std::pair<double, double>> {
-        if (!top_cell || ordinal < 1 || static_cast<std::size_t>(ordinal) > top_cell->pins.size()) {
-            return std::nullopt;
+    // The cell pin an ordinal names, counted from 1.
+    const auto cell_pin = [&](std::int32_t ordinal) -> const CellPin* {
+        if (!cell || ordinal < 1 || static_cast<std::size_t>(ordinal) > cell->pins.size()) {
+            return nullptr;
         }
-        const CellPin& pin = top_cell->pins[static_cast<std::size_t>(ordinal) - 1];
-        if (!pin.xy_raw) {
-            return std::nullopt;
-        }
-        return std::make_pair(frame.x(pin.xy_raw->first), frame.y(pin.xy_raw->second));
+        return &cell->pins[static_cast<std::size_t>(ordinal) - 1];
     };
-    std::vector<bool> mapped(top_cell ? top_cell->pins.size() : 0, false);
+    std::vector<bool> mapped(cell ? cell->pins.size() : 0, false);
     for (std::size_t at = 0; at < rows.size(); ++at) {
         const SymbolPinRow& row = rows[at];
-        const double x = column_width - 8;
-        const double y = margin + row_height * static_cast<double>(at);
+        const Tenths x = column_width - 80;
+        const Tenths y = margin + row_height * static_cast<Tenths>(at);
         const char* change = pin_change_name(row.change);
         std::string title = "symbol " + html_text(row.symbol) + " pin " + name_text(row.name) + ", ordinal " +
                             std::to_string(row.ordinal);
@@ -364,36 +396,64 @@ std::string part_picture(const Part* old_part, const Part& new_part, const Cell*
         svg += std::string("<g class=\"symbol-pin ") + change + "\" data-pin=\"" +
                (row.name ? html_text(*row.name) : std::string()) + "\" data-change=\"" + change + "\"><title>" +
                title + " (" + change + ")</title>";
-        if (row.change != PinChange::removed) {
-            if (const auto end = cell_point(row.ordinal)) {
-                svg += line("map", x, y, end->first, end->second);
+        // A line from the symbol pin to the cell pin of `ordinal`, where it has a place.
+        const auto map_line = [&](const char* kind, std::int32_t ordinal) {
+            const CellPin* const pin = cell_pin(ordinal);
+            if (pin && pin->xy_raw) {
+                svg += line(kind, x, y, frame.x(pin->xy_raw->first), frame.y(pin->xy_raw->second));
             }
-            if (top_cell && row.ordinal >= 1 && static_cast<std::size_t>(row.ordinal) <= mapped.size()) {
+        };
+        if (row.change != PinChange::removed) {
+            map_line("map", row.ordinal);
+            if (cell_pin(row.ordinal)) {
                 mapped[static_cast<std::size_t>(row.ordinal) - 1] = true;
             }
         }
         if (row.old_ordinal || row.change == PinChange::removed) {
-            if (const auto end = cell_point(row.old_ordinal.value_or(row.ordinal))) {
-                svg += line("map old", x, y, end->first, end->second);
-            }
+            map_line("map old", row.old_ordinal.value_or(row.ordinal));
         }
-        svg += circle(row.change == PinChange::removed ? "old" : "new", x, y, 3.5);
+        svg += circle(row.change == PinChange::removed ? "old" : "new", x, y, 35);
         std::string text = html_text(row.symbol) + " / " + name_text(row.name) + " (" + std::to_string(row.ordinal);
         if (row.old_ordinal) {
             text += ", was " + std::to_string(*row.old_ordinal);
         }
-        svg += "<text class=\"row\" x=\"4\" y=\"" + number(y - 5) + "\">" + text + ")</text></g>";
+        svg += "<text class=\"row\" x=\"4\" y=\"" + number(y - 50) + "\">" + text + ")</text></g>";
     }
-    if (top_cell) {
-        std::vector<PinMark> marks = cell_marks(*top_cell);
-        for (std::size_t at = 0; at < marks.size(); ++at) {
-            marks[at].flagged = !mapped[at];
-            svg += mark_group(marks[at], frame);
+    std::size_t unringed = 0;
+    if (cell) {
+        if (top.drawn_before) {
+            svg += "<use href=\"#" + top.id + "\"/>";
+        } else {
+            svg += "<g id=\"" + top.id + "\">";
+            for (const PinMark& mark : cell_marks(*cell)) {
+                svg += mark_group(mark, frame);
+            }
+            svg += "</g>";
+        }
+        std::size_t ringed = 0;
+        for (std::size_t at = 0; at < mapped.size(); ++at) {
+            const CellPin& pin = cell->pins[at];
+            if (mapped[at] || !pin.xy_raw) {
+                continue;
+            }
+            if (ringed == ring_limit) {
+                ++unringed;
+                continue;
+            }
+            ++ringed;
+            const Tenths x = frame.x(pin.xy_raw->first), y = frame.y(pin.xy_raw->second);
+            svg += "<g class=\"ring\" data-pin=\"" + (pin.name.value ? html_text(*pin.name.value) : "") +
+                   "\" data-flagged=\"\">" + circle("flag", x, y, 90) + "</g>";
         }
         svg += scale_bar(frame, std::nullopt);
     }
     svg += "</svg>";
-    if (!top_cell) {
+    if (unringed > 0) {
+        svg += "<p class=\"unringed\">Not ringed: " + std::to_string(unringed) +
+               " more of the cell's pins that no symbol pin maps (a picture rings at most " +
+               std::to_string(ring_limit) + ").</p>";
+    }
+    if (!cell) {
         svg += "<p class=\"no-cell\">Without its top cell: give the cell document with --cells, holding " +
                name_text(new_part.top_cell_name.value) + ".</p>";
     }
@@ -415,7 +475,6 @@ std::string picture_legend() {
         {PinChange::padstack, "padstack changed (large square, old \u2192 new padstack)"},
     };
     Frame frame;
-    frame.scale = 1;
     std::string legend = "<ul class=\"legend\">";
     for (const Entry& entry : entries) {
         PinMark mark;
@@ -427,8 +486,9 @@ std::string picture_legend() {
         if (entry.change != PinChange::moved) {
             mark.from.reset();
         }
+        // The key's marks centred on its height, 1 px a unit.
         frame.min_x = -24;
-        frame.max_y = 12 - 12 - margin;
+        frame.max_y = -margin / 10;
         frame.left = 0;
         legend += "<li><svg class=\"key " + std::string(pin_change_name(entry.change)) +
                   "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"24\" viewBox=\"0 0 48 24\">" +

@@ -1,5 +1,7 @@
 #include "audit/page/pin_marks.h"
 
+#include <map>
+
 #include "audit/diff/key_matching.h"
 
 const char* pin_change_name(PinChange change) {
@@ -67,15 +69,26 @@ std::vector<PinMark> diff_marks(const Cell& old_cell, const Cell& new_cell) {
             removed.push_back(&old_cell.pins[*pairing.old_index]);
         }
     }
+    // The removed pins at each place, in order: an added pin there is the
+    // first of them not yet taken, renamed.
+    struct Place {
+        std::vector<std::size_t> removed;
+        std::size_t taken = 0;
+    };
+    std::map<Xy, Place> places;
+    for (std::size_t at = 0; at < removed.size(); ++at) {
+        if (removed[at]->xy_raw) {
+            places[*removed[at]->xy_raw].removed.push_back(at);
+        }
+    }
     for (const CellPin* pin : added) {
         PinMark mark = mark_of(PinChange::added, *pin);
-        for (const CellPin*& gone : removed) {
-            if (gone && pin->xy_raw && gone->xy_raw == pin->xy_raw) {
-                mark.change = PinChange::renamed;
-                mark.old_name = gone->name.value;
-                gone = nullptr;
-                break;
-            }
+        const auto place = pin->xy_raw ? places.find(*pin->xy_raw) : places.end();
+        if (place != places.end() && place->second.taken < place->second.removed.size()) {
+            const CellPin*& gone = removed[place->second.removed[place->second.taken++]];
+            mark.change = PinChange::renamed;
+            mark.old_name = gone->name.value;
+            gone = nullptr;
         }
         marks.push_back(mark);
     }
