@@ -85,7 +85,19 @@ bool names_temporary_of(const std::string& name, const std::string& output) {
 }  // namespace
 
 void print_audit_error(const std::string& line) {
-    std::fprintf(stderr, "complib-audit: %s%s", line.c_str(), text_line_end);
+    // A name can hold a line end or a terminal's escape: the line stays one line, and only text.
+    std::string shown;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    std::fprintf(stderr, "complib-audit: %s%s", shown.c_str(), text_line_end);
     std::fflush(stderr);
 }
 

@@ -715,6 +715,9 @@ const StatusCase status_cases[] = {
     {"baseline_before_a_missing_document", {"--baseline", "not-a-report.json", "missing.json"},
      "complib-audit: not-a-report.json: not a complib-audit check report at byte 29", 65},
     {"missing_document", {"cells.json", "missing.json"}, "complib-audit: missing.json: cannot be opened", 66},
+    // A name's line end and terminal escape leave the line one line of text.
+    {"missing_document_named_with_control_characters", {"cells.json", "mi\x1b[2Jss\ning\x7f.json"},
+     "complib-audit: mi\\x1B[2Jss\\x0Aing\\x7F.json: cannot be opened", 66},
     {"missing_baseline", {"--baseline", "missing.json", "cells.json"}, "complib-audit: missing.json: cannot be opened", 66},
     {"report_cannot_be_written", {"--output", std::string("no-folder") + separator + "report.txt", "cells.json"},
      std::string("complib-audit: write failed: no-folder") + separator + "report.txt", 74},

@@ -368,7 +368,7 @@ std::string check_help() {
                 std::string(9 - severity.size(), ' ') + std::string(rule.summary) + "\n";
     }
     return help + "Status: 0 nothing fails the run, 1 findings fail it, 64 wrong arguments or approvals, "
-                  "65 a bad document or baseline, 66 an input cannot be opened, 74 the report cannot be written\n";
+                  "65 a bad document or baseline, 66 an input cannot be opened, 74 the report cannot be written, 130 stopped\n";
 }
 
 int check_command(const std::vector<std::string>& arguments) {

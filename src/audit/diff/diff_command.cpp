@@ -329,7 +329,7 @@ std::string diff_help() {
            "  --cells FILE      the cell document, to draw a changed part against its top cell (html)\n"
            "  --fail-on WHAT    which changes fail the run: any (the default), breaking or never\n"
            "Status: 0 nothing fails the run, 1 changes fail it, 64 wrong arguments, 65 a bad document, "
-           "66 a document cannot be opened, 74 the report cannot be written\n";
+           "66 a document cannot be opened, 74 the report cannot be written, 130 stopped\n";
 }
 
 int diff_command(const std::vector<std::string>& arguments) {
