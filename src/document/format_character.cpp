@@ -28,7 +28,7 @@ bool format_character(std::uint32_t code) {
     return after != std::begin(format_ranges) && code <= std::prev(after)->last;
 }
 
-EncodedFormatCharacter format_character_at(std::string_view text, std::size_t at) {
+EncodedFormatCharacter utf8_character_at(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     std::size_t length = 0;
@@ -52,11 +52,15 @@ EncodedFormatCharacter format_character_at(std::string_view text, std::size_t at
         }
         code = code << 6 | (byte(at + next) & 0x3Fu);
     }
-    // No format character is a surrogate, nor past U+10FFFF.
-    if (code < least || !format_character(code)) {
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
         return {};
     }
     return {code, length};
+}
+
+EncodedFormatCharacter format_character_at(std::string_view text, std::size_t at) {
+    const EncodedFormatCharacter character = utf8_character_at(text, at);
+    return format_character(character.code) ? character : EncodedFormatCharacter{};
 }
 
 std::string code_point_escape(std::uint32_t code) {

@@ -8,6 +8,7 @@
 #include "audit/check/labels.h"
 #include "audit/name_table.h"
 #include "document/document.h"
+#include "document/format_character.h"
 #include "document/json_file.h"
 
 namespace {
@@ -18,18 +19,6 @@ const JsonFileKind approvals_kind{"approvals file", "complib-audit reads"};
 const char* const members[] = {"rule", "record", "path", "reason", "expires"};
 constexpr std::size_t member_count = sizeof members / sizeof members[0];
 
-// The code point of the UTF-8 character at `at` (the parser took the text
-// as UTF-8), and `at` moved past it.
-char32_t next_code_point(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    const std::size_t size = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t code = size == 0 ? lead : lead & (0x3F >> size);
-    for (std::size_t more = 0; more < size; ++more) {
-        code = code << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
-    return code;
-}
-
 // Unicode's White_Space property.
 bool white_space(char32_t code) {
     return (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 || code == 0xA0 || code == 0x1680 ||
@@ -39,9 +28,12 @@ bool white_space(char32_t code) {
 
 bool blank(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        if (!white_space(next_code_point(text, at))) {
+        const EncodedFormatCharacter character = utf8_character_at(text, at);
+        const char32_t code = character.length > 0 ? character.code : static_cast<unsigned char>(text[at]);
+        if (!white_space(code)) {
             return false;
         }
+        at += character.length > 0 ? character.length : 1;
     }
     return true;
 }
