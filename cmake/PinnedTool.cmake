@@ -37,7 +37,7 @@ function(complib_add_pinned_tool target)
         COMMENT "Pinning ${target} to its library digests"
         VERBATIM)
     add_executable(${target} ${source} ${complib_version_resource})
-    target_link_libraries(${target} PRIVATE ${arg_ENTRY} complib_core)
+    target_link_libraries(${target} PRIVATE ${arg_ENTRY} complib_dump_lib)
     # $<0:> keeps multi-config generators from adding a configuration folder.
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME complib-dump

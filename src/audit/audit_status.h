@@ -3,8 +3,8 @@
 // complib-audit's exit statuses, the same for every command; callers rely on
 // each value.
 enum AuditStatus : int {
-    audit_same = 0,          // diff: the documents are the same; check: nothing found
-    audit_found = 1,         // diff: they differ; check: it found errors
+    audit_pass = 0,          // nothing that fails the run: no change (diff) or no error (check) that --fail-on counts
+    audit_fail = 1,          // what --fail-on counts is there: a change (diff), an error (check)
     audit_usage = 64,        // wrong arguments
     audit_bad_input = 65,    // an input is not a complete complib-dump document of the expected mode
     audit_cannot_open = 66,  // an input cannot be opened

@@ -20,5 +20,5 @@ inline int print_help(const std::string& text) {
         print_audit_error(write_failed_message(std::nullopt));
         return audit_cannot_write;
     }
-    return audit_same;
+    return audit_pass;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/library_mode.h"
-#include "json/output.h"
+#include "dump_output/output.h"
 #include "native/accessors.h"
 #include "native/interface.h"
 #include "native/library_digest.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "json/output.h"
+#include "dump_output/output.h"
 
 #include "native/interface.h"
 

@@ -39,9 +39,9 @@ bool is_bare_drive(const std::string& folder) {
 
 std::string compose_library_path(const std::string& folder, const NativeLibrary& library) {
     if (is_bare_drive(folder) || ends_in_separator(folder)) {
-        return folder + library_file_name(library);
+        return folder + library.file_name;
     }
-    return folder + library.suffix;
+    return folder + '\\' + library.file_name;
 }
 
 bool resolve_path(const std::string& path, std::string& full, std::size_t& name_at) {

@@ -23,7 +23,7 @@ const char* const parts_whole_exports[] = {
 }  // namespace
 
 const NativeLibrary cell_library = {
-    "\\CellDB40.dll",
+    "CellDB40.dll",
     "CellDB",
     "GetCellDBPtr",
     "GetCellEnum",
@@ -35,7 +35,7 @@ const NativeLibrary cell_library = {
 };
 
 const NativeLibrary parts_library = {
-    "\\PartsDB40.dll",
+    "PartsDB40.dll",
     "PartsDB",
     "GetPartsDBPtr",
     "GetPartEnum",

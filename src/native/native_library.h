@@ -9,7 +9,7 @@
 #include <vector>
 
 struct NativeLibrary {
-    const char* suffix;                     // appended to the library folder
+    const char* file_name;                  // in the library folder, e.g. "CellDB40.dll"
     const char* class_name;                 // of the member names composed at run time
     const char* database_export;            // plain, __cdecl
     const char* enumerator_getter;          // method, composed with the class
@@ -49,11 +49,6 @@ inline constexpr char ordinal[] = "?GetSymPinOrdinal@PartsDB@@UAGJHPAH@Z";
 
 extern const NativeLibrary cell_library;
 extern const NativeLibrary parts_library;
-
-// The library's file name, e.g. "CellDB40.dll".
-inline const char* library_file_name(const NativeLibrary& library) {
-    return library.suffix + 1;
-}
 
 // Every export the tool may call in the library, whole, the member names
 // composed as the run composes them.

@@ -34,7 +34,7 @@ const char* pin_text(const ToolPins& pins, int library) {
 // One line a library: "CellDB40.dll   <pin>".
 void print_pins(const ToolPins& pins) {
     for (int library = 0; library < 2; ++library) {
-        std::printf("%-14s %s\n", library_file_name(*pinned_libraries[library]),
+        std::printf("%-14s %s\n", pinned_libraries[library]->file_name,
                     pin_text(pins, library));
     }
 }
@@ -45,7 +45,7 @@ bool matches(const ToolPins& pins, int library, const LibraryReport& report) {
 }
 
 void print_report(const LibraryReport& report, const ToolPins& pins, int library) {
-    std::printf("%s\n", library_file_name(*pinned_libraries[library]));
+    std::printf("%s\n", pinned_libraries[library]->file_name);
     std::printf("  path:    %s\n", report.path.c_str());
     if (report.problem.empty()) {
         std::printf("  sha256:  %s\n", report.digest);

@@ -1,4 +1,4 @@
-#include "json/output.h"
+#include "dump_output/output.h"
 #include "native/accessors.h"
 #include "native/module.h"
 #include "native/native_library.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/output.h"
+#include "dump_output/output.h"
 
 // Writes the comma before every element of an array but its first.
 class ElementSeparator {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "json/output.h"
+#include "dump_output/output.h"
 
 namespace {
 

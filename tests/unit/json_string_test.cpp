@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "json/output.h"
+#include "dump_output/output.h"
 #include "scratch_folder.h"
 
 namespace {

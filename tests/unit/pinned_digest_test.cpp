@@ -19,7 +19,7 @@ class PinnedDigest : public ::testing::TestWithParam<const NativeLibrary*> {};
 
 TEST_P(PinnedDigest, IsTheLibrarysDigestAndItsTerminator) {
     const NativeLibrary& library = *GetParam();
-    const std::string bytes = read_binary_file(standin_dir() + library.suffix);
+    const std::string bytes = read_binary_file(standin_dir() + "\\" + library.file_name);
     char expected[digest_text_size];
     ASSERT_TRUE(hash_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), expected));
 

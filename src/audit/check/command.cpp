@@ -161,7 +161,7 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     if (!put_in_place(arguments, outputs, sinks)) {
         return audit_cannot_write;
     }
-    return summary.failed ? audit_found : audit_same;
+    return summary.failed ? audit_fail : audit_pass;
 }
 
 bool take_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,

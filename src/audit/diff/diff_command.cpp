@@ -316,7 +316,7 @@ int run_diff(const DiffArguments& arguments) {
         print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;
     }
-    return fails_run(arguments.fail_on, diff->counts()) ? audit_found : audit_same;
+    return fails_run(arguments.fail_on, diff->counts()) ? audit_fail : audit_pass;
 }
 
 std::string diff_help() {

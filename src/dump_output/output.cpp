@@ -1,4 +1,4 @@
-#include "json/output.h"
+#include "dump_output/output.h"
 
 #include <fcntl.h>
 #include <io.h>
