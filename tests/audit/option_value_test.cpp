@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "audit/option_value.h"
+#include "audit/options.h"
 
 namespace {
 

@@ -382,7 +382,7 @@ TEST_F(CheckTest, WrongPoliciesAndApprovalOptionsAreUsage) {
     for (const auto& usage_case : cases) {
         const ToolRun checked = check(usage_case.arguments);
         EXPECT_EQ(checked.out, "");
-        EXPECT_EQ(checked.err, "complib-audit: " + usage_case.problem + check_usage + text_end);
+        EXPECT_EQ(checked.err, with_usage("complib-audit: " + usage_case.problem + check_usage) + text_end);
         EXPECT_EQ(checked.status, 64u);
     }
 }
@@ -447,6 +447,35 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// Each command's usage line names, in the order of its help, every option
+// the help describes, each with its value; and a wrong line ends with it.
+TEST_F(CheckTest, UsageLineListsTheOptionsOfTheHelp) {
+    for (const std::string command : {"diff", "check"}) {
+        SCOPED_TRACE(command);
+        const ToolRun help = audit({command, "--help"});
+        const std::vector<std::string> lines = lines_of(help.out);
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_EQ(lines[0].compare(0, usage_start.size() + command.size() + 1, usage_start + command + " "), 0);
+        std::vector<std::string> described;
+        for (const std::string& line : lines) {
+            if (line.compare(0, 4, "  --") == 0) {
+                described.push_back(line.substr(2, line.find(' ', 2) - 2));
+            }
+        }
+        std::vector<std::string> listed;
+        for (std::size_t at = lines[0].find(" [--"); at != std::string::npos; at = lines[0].find(" [--", at + 1)) {
+            const std::size_t name_end = lines[0].find(' ', at + 2);
+            listed.push_back(lines[0].substr(at + 2, name_end - at - 2));
+            EXPECT_NE(lines[0][name_end + 1], ']') << listed.back() << " without its value";
+        }
+        EXPECT_EQ(listed, described);
+        EXPECT_FALSE(listed.empty());
+        const ToolRun wrong = audit({command, "--no-such-option"});
+        EXPECT_EQ(wrong.err, "complib-audit: unknown option --no-such-option; " + lines[0] + text_end);
+        EXPECT_EQ(wrong.status, 64u);
+    }
+}
+
 TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
     const ToolRun help = audit({"--help"});
     EXPECT_EQ(help.status, 0u);
@@ -460,7 +489,6 @@ TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
 
     const std::vector<std::string> lines = lines_of(check_help.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ("; " + lines[0], check_usage);
     EXPECT_NE(check_help.out.find("text, json, junit, sarif, codequality or html"), std::string::npos);
     // Each rule's line: its id, its severity, what it finds; in the order
     // of the JUnit report's cases, which is the table's.
