@@ -32,9 +32,6 @@ Choices listed(const std::string_view (&names)[count]) {
 Choices diff_formats() {
     return listed(diff_format_names);
 }
-Choices check_formats() {
-    return format_choices();
-}
 Choices diff_fail_on() {
     return listed(diff_fail_on_names);
 }
@@ -61,7 +58,7 @@ const OptionRow option_rows[] = {
      "the cell document, to draw a changed part against its top cell (html)", Repeat::once, "html", nullptr},
 
     {Option::format, check, "--format", "F", "", "the report: {choices}; text by default", Repeat::starts_report, "",
-     check_formats},
+     format_choices},
     {Option::output, check, "--output", "FILE", "",
      "writes the report of the --format before it into FILE, all or nothing", Repeat::once_a_report, "", nullptr},
     {Option::artifact, check, "--artifact", "PATH", "",
