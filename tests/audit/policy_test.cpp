@@ -1,5 +1,6 @@
 // complib-audit check's approvals and exit policies, diff's exit policies,
 // and --help and --version, on the real programs (complib-pin's on Windows).
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -449,7 +450,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // Each command's usage line names, in the order of its help, every option
 // the help describes, each with its value; and a wrong line ends with it.
+// The options' help of both commands starts at one column, two spaces past
+// the longest option and its value.
 TEST_F(CheckTest, UsageLineListsTheOptionsOfTheHelp) {
+    std::set<std::size_t> columns;
+    std::size_t longest = 0;
     for (const std::string command : {"diff", "check"}) {
         SCOPED_TRACE(command);
         const ToolRun help = audit({command, "--help"});
@@ -460,6 +465,9 @@ TEST_F(CheckTest, UsageLineListsTheOptionsOfTheHelp) {
         for (const std::string& line : lines) {
             if (line.compare(0, 4, "  --") == 0) {
                 described.push_back(line.substr(2, line.find(' ', 2) - 2));
+                const std::size_t value_end = line.find(' ', line.find(' ', 2) + 1);
+                longest = std::max(longest, value_end);
+                columns.insert(line.find_first_not_of(' ', value_end));
             }
         }
         std::vector<std::string> listed;
@@ -474,6 +482,7 @@ TEST_F(CheckTest, UsageLineListsTheOptionsOfTheHelp) {
         EXPECT_EQ(wrong.err, "complib-audit: unknown option --no-such-option; " + lines[0] + text_end);
         EXPECT_EQ(wrong.status, 64u);
     }
+    EXPECT_EQ(columns, std::set<std::size_t>{longest + 2});
 }
 
 TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
