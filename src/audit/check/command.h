@@ -34,7 +34,7 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
 int run_check(const CheckArguments& arguments);
 
 // The command's help: its usage, options, formats, rules and statuses, each
-// line ended by CR LF.
+// line ended by "\n", which print_help() writes as the platform's text line end.
 std::string check_help();
 
 // complib-audit check, from the arguments after "check" to the exit status.

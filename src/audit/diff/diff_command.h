@@ -40,7 +40,8 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
 // Runs the diff; the exit status.
 int run_diff(const DiffArguments& arguments);
 
-// The command's help, each line ended by CR LF.
+// The command's help, each line ended by "\n", which print_help() writes
+// as the platform's text line end.
 std::string diff_help();
 
 // complib-audit diff, from the arguments after "diff" to the exit status.
