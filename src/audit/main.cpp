@@ -10,6 +10,7 @@
 #include "audit/check/command.h"
 #include "audit/diff/diff_command.h"
 #include "audit/help_output.h"
+#include "audit/options.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ int too_large() {
     return audit_bad_input;
 }
 
-// The usage of one command, or of both.
-int refuse(const std::string& problem, const std::string& usage) {
+// The problem, and the usage of every command.
+int refuse(const std::string& problem) {
+    const std::string usage = every_command_usage();
     print_audit_error(problem.empty() ? usage : problem + "; " + usage);
     return audit_usage;
 }
@@ -34,7 +36,7 @@ int run_command(int argc, char** argv) {
     std::vector<std::string> arguments;
     std::string problem;
     if (!audit_arguments(argc, argv, arguments, problem)) {
-        return refuse(problem, audit_usage_line(std::string(diff_syntax) + " | " + check_syntax));
+        return refuse(problem);
     }
     const std::string command = arguments.empty() ? std::string() : arguments.front();
     const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
@@ -45,14 +47,17 @@ int run_command(int argc, char** argv) {
         return print_help("complib-audit audits complib-dump documents.\n\n" + diff_help() + "\n" +
                           check_help() + "\ncomplib-audit --help | --version\n");
     }
-    if (command == "diff") {
-        return diff_command(rest);
+    const AuditCommand* const named = command_by_name(command);
+    if (!named) {
+        return refuse(command.empty() ? std::string() : "unknown command " + command);
     }
-    if (command == "check") {
+    switch (*named) {
+    case AuditCommand::diff:
+        return diff_command(rest);
+    case AuditCommand::check:
         return check_command(rest);
     }
-    return refuse(command.empty() ? std::string() : "unknown command " + command,
-                  audit_usage_line(std::string(diff_syntax) + " | " + check_syntax));
+    return audit_usage;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,13 @@ inline const std::string utf16_advice =
 inline const std::string database_advice =
     ": a database or another file, not a document; dump the library with complib-dump first";
 
-// What a usage error of the diff ends its line with.
-inline const std::string diff_usage =
-    "; usage: complib-audit diff [--format text|json|html] [--output FILE] [--parts PARTS.json] "
-    "[--fail-on any|breaking|never] [--pictures N] [--cells CELLS.json] OLD.json NEW.json";
+// What a usage error of a command ends its line with, and the usage line
+// of every command, in an expected line that AuditTest::with_usage()
+// completes with the syntax each command's --help begins with.
+inline const std::string usage_start = "usage: complib-audit ";
+inline const std::string diff_usage = "; " + usage_start + "{diff syntax}";
+inline const std::string check_usage = "; " + usage_start + "{check syntax}";
+inline const std::string every_usage = usage_start + "{diff syntax} | {check syntax}";
 
 // The text with each LF as the build under test ends a text line.
 inline std::string text_lines(const std::string& text) {
@@ -87,6 +91,33 @@ protected:
 
     ToolRun audit(const std::vector<std::string>& arguments) {
         return run_program(audit_path(), arguments);
+    }
+
+    // The syntax of the command as the first line of its --help gives it:
+    // "diff [--format ...] OLD.json NEW.json".
+    std::string syntax_of(const std::string& command) {
+        static std::map<std::string, std::string> known;
+        std::string& syntax = known[command];
+        if (syntax.empty()) {
+            const ToolRun help = audit({command, "--help"});
+            EXPECT_EQ(help.out.compare(0, usage_start.size(), usage_start), 0) << help.out;
+            const std::size_t end = help.out.find(text_end);
+            syntax = help.out.substr(usage_start.size(), end - std::min(end, usage_start.size()));
+        }
+        return syntax;
+    }
+
+    // `line` with each command's syntax in place of its stand-in.
+    std::string with_usage(std::string line) {
+        for (const std::string command : {"diff", "check"}) {
+            const std::string stand_in = "{" + command + " syntax}";
+            for (std::size_t at = line.find(stand_in); at != std::string::npos; at = line.find(stand_in, at)) {
+                const std::string syntax = syntax_of(command);
+                line.replace(at, stand_in.size(), syntax);
+                at += syntax.size();
+            }
+        }
+        return line;
     }
 
     // The files of the folder but those the harness keeps there.

@@ -66,12 +66,6 @@ inline std::string part(int id, const std::string& name, const std::string& top,
     return lines + " ]\n" + more;
 }
 
-// What a usage error of the check ends its line with.
-inline const std::string check_usage =
-    "; usage: complib-audit check [--format text|json|junit|sarif|codequality|html] [--output FILE] "
-    "[--artifact PATH]... [--baseline FILE] [--approvals FILE] [--ignore RULE]... [--fail-on error|warning|never] "
-    "[--pictures N] CELLS.json [PARTS.json]";
-
 class CheckTest : public AuditTest {
 protected:
     // Runs the check in the test's folder, where document() saves the documents.

@@ -641,7 +641,7 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
                    "{\"fingerprint\":\"0123456789abcdef\",\"fingerprint\":\"0123456789abcdef\"}]}");
     const ToolRun checked = check(GetParam().arguments);
     EXPECT_EQ(checked.out, "");
-    EXPECT_EQ(checked.err, GetParam().err + text_end);
+    EXPECT_EQ(checked.err, with_usage(GetParam().err) + text_end);
     EXPECT_EQ(checked.status, GetParam().status);
 }
 
@@ -669,9 +669,12 @@ const StatusCase status_cases[] = {
          usage,
      64},
     {"unknown_option", {"--fix", "cells.json"}, "complib-audit: unknown option --fix" + usage, 64},
+    {"unknown_option_with_help", {"--help", "--fix"}, "complib-audit: unknown option --fix" + usage, 64},
     {"option_without_value", {"cells.json", "--baseline"}, "complib-audit: --baseline needs a value" + usage, 64},
     {"standard_input_twice", {"-", "-"}, "complib-audit: standard input can be only one of the inputs" + usage, 64},
     {"standard_input_as_baseline_and_document", {"--baseline", "-", "-"},
+     "complib-audit: standard input can be only one of the inputs" + usage, 64},
+    {"standard_input_as_approvals_and_baseline", {"--approvals", "-", "--baseline", "-", "cells.json"},
      "complib-audit: standard input can be only one of the inputs" + usage, 64},
     {"cut_document", {"cut.json"}, "complib-audit: cut.json: document cut short at byte 459: the dump did not complete", 65},
     {"parts_before_cells", {"parts.json", "cells.json"},

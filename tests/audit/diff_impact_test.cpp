@@ -342,7 +342,7 @@ TEST_F(AuditTest, UnusablePartsDocumentsAreRefused) {
         {{"diff", old_path, new_path, "--parts"}, "--parts needs a value" + usage, 64},
         {{"diff", "--parts", parts_path, "--parts", parts_path, old_path, new_path}, "--parts is given twice" + usage,
          64},
-        {{"diff", "-", new_path, "--parts", "-"}, "standard input can be only one of the documents" + usage, 64},
+        {{"diff", "-", new_path, "--parts", "-"}, "standard input can be only one of the inputs" + usage, 64},
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.line);
@@ -352,7 +352,7 @@ TEST_F(AuditTest, UnusablePartsDocumentsAreRefused) {
         }
         const ToolRun run = audit(arguments);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, error_line(refused.line));
+        EXPECT_EQ(run.err, error_line(with_usage(refused.line)));
         EXPECT_EQ(run.status, refused.status);
         EXPECT_EQ(read_binary_file(report), "the last report\r\n");
     }

@@ -130,7 +130,7 @@ TEST_F(DiffStatus, ReportThatCannotBeWrittenEndsWithSeventyFour) {
 
 TEST_F(DiffStatus, WrongArgumentsAreUsage) {
     const std::string usage = diff_usage.substr(2);
-    const std::string both = usage + " | " + check_usage.substr(std::string("; usage: complib-audit ").size());
+    const std::string& both = every_usage;
     const struct {
         std::vector<std::string> arguments;
         std::string line;
@@ -143,14 +143,16 @@ TEST_F(DiffStatus, WrongArgumentsAreUsage) {
         {{"diff", "--format"}, "--format needs a value; " + usage},
         {{"diff", "--output", "a", "--output", "b", old_path, new_path}, "--output is given twice; " + usage},
         {{"diff", "--colour", old_path, new_path}, "unknown option --colour; " + usage},
-        {{"diff", "-", "-"}, "standard input can be only one of the documents; " + usage},
+        {{"diff", "--help", "--colour"}, "unknown option --colour; " + usage},
+        {{"diff", "-", "-"}, "standard input can be only one of the inputs; " + usage},
+        {{"diff", "--format", "html", "--cells", "-", "-", new_path}, "standard input can be only one of the inputs; " + usage},
         {{"diff", "--fail-on", "errors", old_path, new_path}, "unknown --fail-on errors (any, breaking or never); " + usage},
         {{"diff", "--fail-on", "any", "--fail-on", "never", old_path, new_path}, "--fail-on is given twice; " + usage},
     };
     for (const auto& usage_case : cases) {
         const ToolRun run = audit(usage_case.arguments);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, error_line(usage_case.line));
+        EXPECT_EQ(run.err, error_line(with_usage(usage_case.line)));
         EXPECT_EQ(run.status, 64u);
     }
 }

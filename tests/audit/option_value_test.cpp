@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "audit/option_value.h"
+#include "audit/options.h"
 
 namespace {
 
@@ -16,6 +16,8 @@ TEST(PictureCount, TakesACountUpToTheMostAndRefusesTheRest) {
     } values[] = {
         {"0", true, 0},
         {"300", true, 300},
+        {"98765", true, 98765},  // every digit from 5 to 9
+        {"43210", true, 43210},
         {"100000", true, most_pictures},
         {"100001", false, 0},
         {"999999", false, 0},
@@ -24,6 +26,8 @@ TEST(PictureCount, TakesACountUpToTheMostAndRefusesTheRest) {
         {"", false, 0},
         {"-1", false, 0},
         {"3x", false, 0},
+        {"3:", false, 0},  // the character after 9
+        {"3/", false, 0},  // and the one before 0
         {" 3", false, 0},
     };
     for (const auto& given : values) {

@@ -406,7 +406,7 @@ TEST_P(PageRefusalTest, RefusedWithItsLineAndNothingWritten) {
     const ToolRun run = audit(arguments);
     EXPECT_EQ(run.status, refusal.status);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.err, with_usage(err));
     EXPECT_EQ(read_binary_file(documents.at("{CELLS}")), before);
 }
 

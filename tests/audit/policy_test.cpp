@@ -1,5 +1,6 @@
 // complib-audit check's approvals and exit policies, diff's exit policies,
 // and --help and --version, on the real programs (complib-pin's on Windows).
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -382,7 +383,7 @@ TEST_F(CheckTest, WrongPoliciesAndApprovalOptionsAreUsage) {
     for (const auto& usage_case : cases) {
         const ToolRun checked = check(usage_case.arguments);
         EXPECT_EQ(checked.out, "");
-        EXPECT_EQ(checked.err, "complib-audit: " + usage_case.problem + check_usage + text_end);
+        EXPECT_EQ(checked.err, with_usage("complib-audit: " + usage_case.problem + check_usage) + text_end);
         EXPECT_EQ(checked.status, 64u);
     }
 }
@@ -447,6 +448,43 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// Each command's usage line names, in the order of its help, every option
+// the help describes, each with its value; and a wrong line ends with it.
+// The options' help of both commands starts at one column, two spaces past
+// the longest option and its value.
+TEST_F(CheckTest, UsageLineListsTheOptionsOfTheHelp) {
+    std::set<std::size_t> columns;
+    std::size_t longest = 0;
+    for (const std::string command : {"diff", "check"}) {
+        SCOPED_TRACE(command);
+        const ToolRun help = audit({command, "--help"});
+        const std::vector<std::string> lines = lines_of(help.out);
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_EQ(lines[0].compare(0, usage_start.size() + command.size() + 1, usage_start + command + " "), 0);
+        std::vector<std::string> described;
+        for (const std::string& line : lines) {
+            if (line.compare(0, 4, "  --") == 0) {
+                described.push_back(line.substr(2, line.find(' ', 2) - 2));
+                const std::size_t value_end = line.find(' ', line.find(' ', 2) + 1);
+                longest = std::max(longest, value_end);
+                columns.insert(line.find_first_not_of(' ', value_end));
+            }
+        }
+        std::vector<std::string> listed;
+        for (std::size_t at = lines[0].find(" [--"); at != std::string::npos; at = lines[0].find(" [--", at + 1)) {
+            const std::size_t name_end = lines[0].find(' ', at + 2);
+            listed.push_back(lines[0].substr(at + 2, name_end - at - 2));
+            EXPECT_NE(lines[0][name_end + 1], ']') << listed.back() << " without its value";
+        }
+        EXPECT_EQ(listed, described);
+        EXPECT_FALSE(listed.empty());
+        const ToolRun wrong = audit({command, "--no-such-option"});
+        EXPECT_EQ(wrong.err, "complib-audit: unknown option --no-such-option; " + lines[0] + text_end);
+        EXPECT_EQ(wrong.status, 64u);
+    }
+    EXPECT_EQ(columns, std::set<std::size_t>{longest + 2});
+}
+
 TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
     const ToolRun help = audit({"--help"});
     EXPECT_EQ(help.status, 0u);
@@ -460,7 +498,6 @@ TEST_F(CheckTest, HelpListsTheUsageFormatsAndEveryRule) {
 
     const std::vector<std::string> lines = lines_of(check_help.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ("; " + lines[0], check_usage);
     EXPECT_NE(check_help.out.find("text, json, junit, sarif, codequality or html"), std::string::npos);
     // Each rule's line: its id, its severity, what it finds; in the order
     // of the JUnit report's cases, which is the table's.

@@ -578,6 +578,45 @@ TEST_F(PinTool, OutputThatCannotBeWrittenLeavesNothing) {
     EXPECT_EQ(scratch_files(), before);
 }
 
+// The help: the usage, then each command of the usage on a line of its
+// own, in its order, what it does starting at one column, a longer help
+// going on at that column; its last line the program's own options.
+TEST_F(PinTool, HelpGivesEachCommandOfTheUsageItsLine) {
+    const ToolRun help = pin({"--help"});
+    ASSERT_EQ(help.status, 0u);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < help.out.size();) {
+        const std::size_t end = help.out.find(crlf, at);
+        ASSERT_NE(end, std::string::npos) << help.out;
+        lines.push_back(help.out.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_GT(lines.size(), 3u);
+    const std::string start = "usage: complib-pin ";
+    ASSERT_EQ(lines[0].compare(0, start.size(), start), 0) << lines[0];
+    std::vector<std::string> syntaxes;
+    for (std::size_t at = start.size(); at <= lines[0].size();) {
+        const std::size_t end = std::min(lines[0].find(" | ", at), lines[0].size());
+        syntaxes.push_back(lines[0].substr(at, end - at));
+        at = end + 3;
+    }
+    std::vector<std::string> described;
+    std::size_t column = 0;
+    for (std::size_t at = 2; at + 1 < lines.size(); ++at) {
+        const std::string& line = lines[at];
+        const std::size_t text = line.find_first_not_of(' ', line.find("   ") == std::string::npos ? 0 : line.find("   "));
+        ASSERT_NE(text, std::string::npos) << line;
+        column = column == 0 ? text : column;
+        EXPECT_EQ(text, column) << line;
+        if (line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
+            described.push_back(line.substr(2, line.find("   ") - 2));
+        }
+    }
+    EXPECT_EQ(described, syntaxes);
+    EXPECT_EQ(lines.back(), "complib-pin --help | --version");
+    EXPECT_NE(help.out.find("(by default the complib-dump.exe beside this program)"), std::string::npos);
+}
+
 TEST_F(PinTool, CommandLinesItDoesNotKnow) {
     const std::vector<std::vector<std::string>> misuses = {
         {}, {"show"}, {"show", "a", "b"}, {"check"}, {"check", "a", "b", "c"},

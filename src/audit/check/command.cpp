@@ -12,13 +12,7 @@
 #include "audit/check/checker.h"
 #include "audit/help_output.h"
 #include "audit/check/report_requests.h"
-#include "audit/option_value.h"
 #include "document/reader.h"
-
-const char check_syntax[] =
-    "check [--format text|json|junit|sarif|codequality|html] [--output FILE] [--artifact PATH]... "
-    "[--baseline FILE] [--approvals FILE] [--ignore RULE]... [--fail-on error|warning|never] [--pictures N] "
-    "CELLS.json [PARTS.json]";
 
 namespace {
 
@@ -164,77 +158,43 @@ int check_documents(const CheckArguments& arguments, std::vector<Input>& documen
     return summary.failed ? audit_fail : audit_pass;
 }
 
-bool take_option(const std::vector<std::string>& arguments, std::size_t& at, CheckArguments& parsed,
-                 std::optional<std::string>& early_output, std::optional<std::string>& fail_on,
-                 std::string& problem) {
-    const std::string& option = arguments[at];
-    if (option == "--format" || option == "--output") {
-        std::optional<std::string> value;
-        return take_option_value(arguments, at, value, problem) &&
-               take_report_option(option, *value, parsed.reports, early_output, problem);
-    }
-    if (option == "--artifact") {
-        std::optional<std::string> artifact;
-        if (!take_option_value(arguments, at, artifact, problem)) {
-            return false;
+// Takes one option into `parsed`: each --output goes with the --format
+// before it, one given before any (kept in `early_output`) with the first.
+std::string take_option(const GivenOption& given, CheckArguments& parsed, std::optional<std::string>& early_output) {
+    switch (given.row.option) {
+    case Option::format:
+        parsed.reports.push_back(
+            {static_cast<FormatKind>(given.choice), parsed.reports.empty() ? early_output : std::nullopt});
+        break;
+    case Option::output:
+        (parsed.reports.empty() ? early_output : parsed.reports.back().output) = given.value;
+        break;
+    case Option::artifact:
+        if (given.value.empty()) {
+            return "--artifact is empty: give the path of the file the document's findings lie in";
         }
-        if (artifact->empty()) {
-            problem = "--artifact is empty: give the path of the file the document's findings lie in";
-            return false;
-        }
-        parsed.artifacts.push_back(*artifact);
-        return true;
-    }
-    if (option == "--pictures") {
-        std::optional<std::string> count;
-        if (parsed.pictures) {
-            problem = option + " is given twice";
-            return false;
-        }
-        std::size_t pictures = 0;
-        if (!take_option_value(arguments, at, count, problem) || !picture_count(*count, pictures, problem)) {
-            return false;
-        }
-        parsed.pictures = pictures;
-        return true;
-    }
-    if (option == "--baseline") {
-        return take_option_value(arguments, at, parsed.baseline, problem);
-    }
-    if (option == "--approvals") {
-        return take_option_value(arguments, at, parsed.approvals, problem);
-    }
-    if (option == "--fail-on") {
-        if (!take_option_value(arguments, at, fail_on, problem)) {
-            return false;
-        }
-        const auto policy = fail_on_by_name(*fail_on);
-        if (!policy) {
-            problem = "unknown --fail-on " + *fail_on + " (error, warning or never)";
-            return false;
-        }
-        parsed.fail_on = *policy;
-        return true;
-    }
-    if (option == "--help") {
-        parsed.help = true;
-        return true;
-    }
-    if (option == "--ignore") {
-        std::optional<std::string> id;
-        if (!take_option_value(arguments, at, id, problem)) {
-            return false;
-        }
-        const auto rule = rule_by_id(*id);
+        parsed.artifacts.push_back(given.value);
+        break;
+    case Option::baseline: parsed.baseline = given.value; break;
+    case Option::approvals: parsed.approvals = given.value; break;
+    case Option::ignore: {
+        const auto rule = rule_by_id(given.value);
         if (!rule) {
-            problem = "unknown rule " + *id;
-            return false;
+            return "unknown rule " + given.value;
         }
         parsed.ignored[static_cast<std::size_t>(*rule)] = true;
-        return true;
+        break;
     }
-    problem = "unknown option " + option;
-    return false;
+    case Option::fail_on: parsed.fail_on = static_cast<FailOn>(given.choice); break;
+    case Option::pictures: {
+        std::string problem;
+        parsed.pictures.emplace();
+        picture_count(given.value, *parsed.pictures, problem);
+        return problem;
+    }
+    default: break;
+    }
+    return "";
 }
 
 // The documents, then the baseline, then the approvals.
@@ -256,42 +216,38 @@ std::vector<std::string> given(const std::optional<std::string>& file) {
 
 ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& arguments) {
     CheckArguments parsed;
-    std::optional<std::string> fail_on;
     std::optional<std::string> early_output;
-    std::string problem;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
-        if (argument.size() > 1 && argument.compare(0, 1, "-") == 0) {
-            if (!take_option(arguments, at, parsed, early_output, fail_on, problem)) {
-                return {std::nullopt, problem};
-            }
-        } else {
-            parsed.documents.push_back(argument);
-        }
+    CommandLine line;
+    const auto take = [&](const GivenOption& given) { return take_option(given, parsed, early_output); };
+    std::string problem = parse_command_line(AuditCommand::check, arguments, take, line);
+    if (!problem.empty()) {
+        return {std::nullopt, problem};
     }
+    parsed.help = line.help;
     if (parsed.help) {
         return {parsed, ""};
     }
+    parsed.documents = line.operands;
     if (parsed.documents.empty() || parsed.documents.size() > 2) {
         return {std::nullopt, "check takes a cell document, a parts document, or both"};
     }
     if (parsed.reports.empty()) {
         parsed.reports.push_back({FormatKind::text, early_output});
     }
+    const auto written = [&parsed](std::string_view format) {
+        const std::vector<std::string_view> names = format_choices();
+        return std::any_of(parsed.reports.begin(), parsed.reports.end(), [&](const ReportRequest& report) {
+            return names[static_cast<std::size_t>(report.format)] == format;
+        });
+    };
     problem = report_problem(parsed.reports, parsed.artifacts, parsed.documents);
-    if (!problem.empty()) {
-        return {std::nullopt, problem};
+    if (problem.empty()) {
+        problem = misplaced_option(AuditCommand::check, line, written);
     }
-    const bool page = std::any_of(parsed.reports.begin(), parsed.reports.end(),
-                                  [](const ReportRequest& report) { return report.format == FormatKind::html; });
-    if (parsed.pictures && !page) {
-        return {std::nullopt, "--pictures is for --format html"};
+    if (problem.empty()) {
+        problem = standard_input_refusal(input_arguments(parsed));
     }
-    const std::vector<std::string> inputs = input_arguments(parsed);
-    if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
-        return {std::nullopt, "standard input can be only one of the inputs"};
-    }
-    return {parsed, ""};
+    return {problem.empty() ? std::optional<CheckArguments>(parsed) : std::nullopt, problem};
 }
 
 int run_check(const CheckArguments& arguments) {
@@ -347,17 +303,7 @@ int run_check(const CheckArguments& arguments) {
 }
 
 std::string check_help() {
-    std::string help = audit_usage_line(check_syntax) + "\n" +
-        "Checks a cell document, a parts document or both (the cell document first).\n"
-        "  --format F        the report: " + format_names() + "; text by default\n"
-        "  --output FILE     writes the report of the --format before it into FILE, all or nothing\n"
-        "  --artifact PATH   the file a document's findings lie in, for sarif and codequality; once a document\n"
-        "  --baseline FILE   an earlier JSON report: its findings are old debt, counted apart\n"
-        "  --approvals FILE  intended exceptions, each with its reason: counted apart\n"
-        "  --ignore RULE     turns a rule off; once for each rule\n"
-        "  --fail-on LEVEL   which new findings fail the run: error (the default), warning or never\n"
-        "  --pictures N      the most cells the html page draws\n"
-        "Rules:\n";
+    std::string help = command_help(AuditCommand::check) + "Rules:\n";
     std::size_t width = 0;
     for (const RuleInfo& rule : all_rules()) {
         width = std::max(width, rule.id.size());
@@ -374,7 +320,7 @@ std::string check_help() {
 int check_command(const std::vector<std::string>& arguments) {
     const ParsedCheckArguments parsed = parse_check_arguments(arguments);
     if (!parsed.arguments) {
-        print_audit_error(parsed.problem + "; " + audit_usage_line(check_syntax));
+        print_audit_error(parsed.problem + "; " + command_usage(AuditCommand::check));
         return audit_usage;
     }
     if (parsed.arguments->help) {

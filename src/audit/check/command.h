@@ -9,7 +9,7 @@
 
 #include "audit/check/report_requests.h"
 #include "audit/check/rules.h"
-#include "audit/option_value.h"
+#include "audit/options.h"
 
 struct CheckArguments {
     std::vector<ReportRequest> reports;   // at least one; at most one to standard output
@@ -33,11 +33,8 @@ ParsedCheckArguments parse_check_arguments(const std::vector<std::string>& argum
 // The documents' findings as the report of `arguments` says, and the exit status.
 int run_check(const CheckArguments& arguments);
 
-// The command's line in the usage: "check [--format ...] CELLS.json [PARTS.json]".
-extern const char check_syntax[];
-
 // The command's help: its usage, options, formats, rules and statuses, each
-// line ended by CR LF.
+// line ended by "\n", which print_help() writes as the platform's text line end.
 std::string check_help();
 
 // complib-audit check, from the arguments after "check" to the exit status.

@@ -42,21 +42,10 @@ const NamedFormat& named_format(FormatKind kind) {
 
 }  // namespace
 
-std::optional<FormatKind> format_by_name(std::string_view name) {
+std::vector<std::string_view> format_choices() {
+    std::vector<std::string_view> names;
     for (const NamedFormat& format : named_formats) {
-        if (format.name == name) {
-            return format.kind;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string format_names() {
-    std::string names;
-    const std::size_t count = std::size(named_formats);
-    for (std::size_t at = 0; at < count; ++at) {
-        names += at == 0 ? "" : at + 1 == count ? " or " : ", ";
-        names += named_formats[at].name;
+        names.push_back(format.name);
     }
     return names;
 }

@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audit/check/report.h"
-#include "audit/option_value.h"
+#include "audit/options.h"
 
 enum class FormatKind { text, json, junit, sarif, codequality, html };
 
-std::optional<FormatKind> format_by_name(std::string_view name);
-// The formats' names for a message: "text, json, ... or codequality".
-std::string format_names();
+// The formats' names, in the order of the enum.
+std::vector<std::string_view> format_choices();
 // Whether the format locates each finding in a file (the artifact) that a
 // CI server shows it on.
 bool locates_findings(FormatKind kind);

@@ -73,19 +73,6 @@ std::array<char, fingerprint_digits> fingerprint_text(Fingerprint fingerprint) {
     return text;
 }
 
-std::optional<FailOn> fail_on_by_name(std::string_view name) {
-    if (name == "error") {
-        return FailOn::error;
-    }
-    if (name == "warning") {
-        return FailOn::warning;
-    }
-    if (name == "never") {
-        return FailOn::never;
-    }
-    return std::nullopt;
-}
-
 bool fails_run(Severity severity, FailOn fail_on) {
     return fail_on == FailOn::warning || (fail_on == FailOn::error && severity == Severity::error);
 }

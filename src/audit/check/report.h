@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,12 @@
 
 using Fingerprint = std::uint64_t;
 
-// Which findings fail the run: `check --fail-on`.
+// Which findings fail the run: `check --fail-on`, its values named in the
+// order of the enum.
 enum class FailOn : unsigned char { error, warning, never };
+inline constexpr std::string_view fail_on_names[] = {"error", "warning", "never"};
+static_assert(std::size(fail_on_names) == static_cast<std::size_t>(FailOn::never) + 1);
 
-std::optional<FailOn> fail_on_by_name(std::string_view name);
 bool fails_run(Severity severity, FailOn fail_on);
 
 struct RuleOutcome {

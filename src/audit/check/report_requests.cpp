@@ -4,26 +4,6 @@
 
 #include "audit/audit_io.h"
 
-bool take_report_option(const std::string& option, const std::string& value, std::vector<ReportRequest>& reports,
-                        std::optional<std::string>& early_output, std::string& problem) {
-    if (option == "--format") {
-        const auto kind = format_by_name(value);
-        if (!kind) {
-            problem = "unknown format " + value + " (" + format_names() + ")";
-            return false;
-        }
-        reports.push_back({*kind, reports.empty() ? early_output : std::nullopt});
-        return true;
-    }
-    std::optional<std::string>& output = reports.empty() ? early_output : reports.back().output;
-    if (output) {
-        problem = "--output is given twice for one --format";
-        return false;
-    }
-    output = value;
-    return true;
-}
-
 std::string report_problem(const std::vector<ReportRequest>& reports, const std::vector<std::string>& artifacts,
                            const std::vector<std::string>& documents) {
     std::vector<std::string> outputs;

@@ -13,13 +13,6 @@ struct ReportRequest {
     std::optional<std::string> output;  // standard output when absent
 };
 
-// Takes `--format VALUE` or `--output VALUE`: each --output goes with the
-// --format before it, one given before any (kept in `early_output`) with
-// the first. False, with the line that says why, for an unknown format or
-// a second --output of one --format.
-bool take_report_option(const std::string& option, const std::string& value, std::vector<ReportRequest>& reports,
-                        std::optional<std::string>& early_output, std::string& problem);
-
 // What is wrong with the reports asked for and the artifacts given for the
 // documents; empty when nothing is.
 std::string report_problem(const std::vector<ReportRequest>& reports, const std::vector<std::string>& artifacts,

@@ -10,13 +10,8 @@
 #include "audit/diff/document_diff.h"
 #include "audit/diff/part_placements.h"
 #include "audit/help_output.h"
-#include "audit/option_value.h"
 #include "audit/page/diff_page.h"
 #include "document/reader.h"
-
-const char diff_syntax[] =
-    "diff [--format text|json|html] [--output FILE] [--parts PARTS.json] [--fail-on any|breaking|never] "
-    "[--pictures N] [--cells CELLS.json] OLD.json NEW.json";
 
 namespace {
 
@@ -114,19 +109,6 @@ std::vector<std::string> input_arguments(const DiffArguments& arguments) {
     return inputs;
 }
 
-std::optional<DiffFailOn> diff_fail_on_by_name(const std::string& name) {
-    if (name == "any") {
-        return DiffFailOn::any;
-    }
-    if (name == "breaking") {
-        return DiffFailOn::breaking;
-    }
-    if (name == "never") {
-        return DiffFailOn::never;
-    }
-    return std::nullopt;
-}
-
 bool fails_run(DiffFailOn fail_on, const DiffCounts& counts) {
     switch (fail_on) {
     case DiffFailOn::any:
@@ -157,72 +139,41 @@ void read_top_cells(std::FILE* file, const std::string& name, PictureStore& pict
 
 ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& arguments) {
     DiffArguments parsed;
-    std::optional<std::string> format;
-    std::optional<std::string> fail_on;
-    std::optional<std::string> pictures;
-    std::vector<std::string> documents;
-    std::string problem;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
-        if (argument == "--format") {
-            if (!take_option_value(arguments, at, format, problem)) {
-                return {std::nullopt, problem};
-            }
-            const auto kind = diff_format_by_name(*format);
-            if (!kind) {
-                return {std::nullopt, "unknown format " + *format + " (text, json or html)"};
-            }
-            parsed.format = *kind;
-        } else if (argument == "--output") {
-            if (!take_option_value(arguments, at, parsed.output, problem)) {
-                return {std::nullopt, problem};
-            }
-        } else if (argument == "--fail-on") {
-            if (!take_option_value(arguments, at, fail_on, problem)) {
-                return {std::nullopt, problem};
-            }
-            const auto policy = diff_fail_on_by_name(*fail_on);
-            if (!policy) {
-                return {std::nullopt, "unknown --fail-on " + *fail_on + " (any, breaking or never)"};
-            }
-            parsed.fail_on = *policy;
-        } else if (argument == "--help") {
-            parsed.help = true;
-        } else if (argument == "--parts") {
-            if (!take_option_value(arguments, at, parsed.parts, problem)) {
-                return {std::nullopt, problem};
-            }
-        } else if (argument == "--pictures") {
-            if (!take_option_value(arguments, at, pictures, problem) ||
-                !picture_count(*pictures, parsed.pictures, problem)) {
-                return {std::nullopt, problem};
-            }
-        } else if (argument == "--cells") {
-            if (!take_option_value(arguments, at, parsed.cells, problem)) {
-                return {std::nullopt, problem};
-            }
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return {std::nullopt, "unknown option " + argument};
-        } else {
-            documents.push_back(argument);
+    CommandLine line;
+    const auto take = [&parsed](const GivenOption& given) {
+        std::string problem;
+        switch (given.row.option) {
+        case Option::format: parsed.format = static_cast<DiffFormat>(given.choice); break;
+        case Option::output: parsed.output = given.value; break;
+        case Option::parts: parsed.parts = given.value; break;
+        case Option::fail_on: parsed.fail_on = static_cast<DiffFailOn>(given.choice); break;
+        case Option::pictures: picture_count(given.value, parsed.pictures, problem); break;
+        case Option::cells: parsed.cells = given.value; break;
+        default: break;
         }
+        return problem;
+    };
+    std::string problem = parse_command_line(AuditCommand::diff, arguments, take, line);
+    if (!problem.empty()) {
+        return {std::nullopt, problem};
     }
+    parsed.help = line.help;
     if (parsed.help) {
         return {parsed, ""};
     }
-    if (documents.size() != 2) {
+    if (line.operands.size() != 2) {
         return {std::nullopt, "diff takes two documents, OLD and NEW"};
     }
-    if ((pictures || parsed.cells) && parsed.format != DiffFormat::html) {
-        return {std::nullopt, std::string(pictures ? "--pictures" : "--cells") + " is for --format html"};
+    const auto written = [&parsed](std::string_view format) {
+        return diff_format_names[static_cast<std::size_t>(parsed.format)] == format;
+    };
+    parsed.old_document = line.operands[0];
+    parsed.new_document = line.operands[1];
+    problem = misplaced_option(AuditCommand::diff, line, written);
+    if (problem.empty()) {
+        problem = standard_input_refusal(input_arguments(parsed));
     }
-    parsed.old_document = documents[0];
-    parsed.new_document = documents[1];
-    const std::vector<std::string> inputs = input_arguments(parsed);
-    if (std::count(inputs.begin(), inputs.end(), standard_input_argument) > 1) {
-        return {std::nullopt, "standard input can be only one of the documents"};
-    }
-    return {parsed, ""};
+    return {problem.empty() ? std::optional<DiffArguments>(parsed) : std::nullopt, problem};
 }
 
 int run_diff(const DiffArguments& arguments) {
@@ -320,14 +271,7 @@ int run_diff(const DiffArguments& arguments) {
 }
 
 std::string diff_help() {
-    return audit_usage_line(diff_syntax) + "\n" +
-           "Tells what changed between two releases of a library, OLD and NEW, documents of one mode.\n"
-           "  --format F        the report: text (the default), json or html\n"
-           "  --output FILE     writes the report into FILE, all or nothing\n"
-           "  --parts FILE      a parts document: the parts each changed cell reaches (cell documents)\n"
-           "  --pictures N      the most records the html page draws\n"
-           "  --cells FILE      the cell document, to draw a changed part against its top cell (html)\n"
-           "  --fail-on WHAT    which changes fail the run: any (the default), breaking or never\n"
+    return command_help(AuditCommand::diff) +
            "Status: 0 nothing fails the run, 1 changes fail it, 64 wrong arguments, 65 a bad document, "
            "66 a document cannot be opened, 74 the report cannot be written, 130 stopped\n";
 }
@@ -335,7 +279,7 @@ std::string diff_help() {
 int diff_command(const std::vector<std::string>& arguments) {
     const ParsedDiffArguments parsed = parse_diff_arguments(arguments);
     if (!parsed.arguments) {
-        print_audit_error(parsed.problem + "; " + audit_usage_line(diff_syntax));
+        print_audit_error(parsed.problem + "; " + command_usage(AuditCommand::diff));
         return audit_usage;
     }
     return parsed.arguments->help ? print_help(diff_help()) : run_diff(*parsed.arguments);

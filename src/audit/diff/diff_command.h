@@ -1,17 +1,22 @@
-// complib-audit diff [--format text|json|html] [--output FILE] [--parts PARTS.json]
-//                    [--fail-on any|breaking|never] [--pictures N] [--cells CELLS.json] OLD.json NEW.json
+// complib-audit diff: parses its arguments, reads the documents and writes
+// the report of what changed.
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audit/diff/diff_report.h"
-#include "audit/option_value.h"
+#include "audit/options.h"
 
-// Which changes fail the run: `diff --fail-on`.
+// Which changes fail the run: `diff --fail-on`, its values named in the
+// order of the enum.
 enum class DiffFailOn { any, breaking, never };
+inline constexpr std::string_view diff_fail_on_names[] = {"any", "breaking", "never"};
+static_assert(std::size(diff_fail_on_names) == static_cast<std::size_t>(DiffFailOn::never) + 1);
 
 struct DiffArguments {
     DiffFormat format = DiffFormat::text;
@@ -35,10 +40,8 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
 // Runs the diff; the exit status.
 int run_diff(const DiffArguments& arguments);
 
-// The command's line in the usage: "diff [--format ...] OLD.json NEW.json".
-extern const char diff_syntax[];
-
-// The command's help, each line ended by CR LF.
+// The command's help, each line ended by "\n", which print_help() writes
+// as the platform's text line end.
 std::string diff_help();
 
 // complib-audit diff, from the arguments after "diff" to the exit status.

@@ -132,19 +132,6 @@ std::string json_impact(const CellImpact& impact, PartListing& listing, bool fir
 
 }  // namespace
 
-std::optional<DiffFormat> diff_format_by_name(std::string_view name) {
-    if (name == "text") {
-        return DiffFormat::text;
-    }
-    if (name == "json") {
-        return DiffFormat::json;
-    }
-    if (name == "html") {
-        return DiffFormat::html;
-    }
-    return std::nullopt;
-}
-
 void DiffCounts::count(const Change& change) {
     switch (change.kind) {
     case ChangeKind::added: ++added; break;

@@ -5,7 +5,9 @@
 // ends in CR LF.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +16,11 @@
 #include "audit/diff/part_placements.h"
 #include "document/document.h"
 
-// The page is written by the page writer, from the same changes.
+// The page is written by the page writer, from the same changes. The
+// formats' names, in the order of the enum.
 enum class DiffFormat { text, json, html };
-
-std::optional<DiffFormat> diff_format_by_name(std::string_view name);
+inline constexpr std::string_view diff_format_names[] = {"text", "json", "html"};
+static_assert(std::size(diff_format_names) == static_cast<std::size_t>(DiffFormat::html) + 1);
 
 struct DiffCounts {
     std::uint64_t added = 0;
