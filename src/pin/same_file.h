@@ -7,6 +7,9 @@
 
 #include "native/library_file.h"
 
+// The text in UTF-16, from the ANSI code page; empty when it does not convert.
+std::wstring ansi_wide(const std::string& text);
+
 // The absolute form of `path`, or `path` as given when it cannot be resolved
 // (opening it then says why).
 std::string full_path(const std::string& path);
