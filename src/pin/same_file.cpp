@@ -1,6 +1,7 @@
 #include "pin/same_file.h"
 
 #include "system/file_identity.h"
+#include "system/full_path.h"
 
 std::wstring ansi_wide(const std::string& text) {
     const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(),
@@ -14,12 +15,6 @@ std::wstring ansi_wide(const std::string& text) {
     return converted;
 }
 
-std::string full_path(const std::string& path) {
-    std::string full;
-    std::size_t name_at = 0;
-    return resolve_path(path, full, name_at) ? full : path;
-}
-
 bool same_file(const std::string& first, const std::string& second) {
-    return same_file(ansi_wide(full_path(first)), ansi_wide(full_path(second)));
+    return same_file(ansi_wide(absolute_path(first)), ansi_wide(absolute_path(second)));
 }
