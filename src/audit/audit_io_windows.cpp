@@ -16,6 +16,7 @@
 #include "audit/audit_status.h"
 #include "system/command_line.h"
 #include "system/file_identity.h"
+#include "system/full_path.h"
 #include "system/placed_file.h"
 #include "system/unattended.h"
 
@@ -165,6 +166,13 @@ OutputMatch output_match(const std::string& output, const std::string& input) {
 
 bool one_output_file(const std::string& first, const std::string& second) {
     return same_file(wide(first), wide(second));
+}
+
+std::string current_folder() {
+    std::wstring folder;
+    std::size_t name_at = 0;
+    std::string name;
+    return resolve_path(L".", folder, name_at) && to_utf8(folder, name) ? name : std::string();
 }
 
 std::unique_ptr<FileStream> open_scratch_file() {
