@@ -1,6 +1,8 @@
 // The absolute form of a path, as the system resolves it against the
-// current directory (a drive's own for "D:name"), of any length: one
-// resolution for names in UTF-16 and in the ANSI code page.
+// current directory (a drive's own for "D:name"), of any length, "." and
+// ".." resolved by the system, which knows where a double-byte character's
+// second byte is no backslash: one resolution for names in UTF-16 and in
+// the ANSI code page.
 #pragma once
 
 #include <cstddef>

@@ -14,45 +14,9 @@
 
 #include "pin/pinned_copy.h"
 #include "pin/tool_pins.h"
+#include "stand_in_calls.h"
 
 namespace {
-
-// What the stand-ins do, and what they were asked.
-struct Scene {
-    std::wstring denied_name;       // created as an access-denied name that a file pending deletion holds
-    int refused_renames = 0;        // refused before the system's rename is called
-    DWORD refusal = 0;              // their error
-    bool other_program = false;     // puts a file of its own at the temporary before a refusal
-    std::vector<std::wstring> created;
-    int renames = 0;
-};
-Scene scene;
-
-const char other_programs_bytes[] = "another program's file";
-
-HANDLE create_new(const wchar_t* path, DWORD access, DWORD share, DWORD flags) {
-    scene.created.push_back(path);
-    if (scene.denied_name == path) {
-        std::ofstream(std::filesystem::path(path), std::ios::binary) << "pending deletion";
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    return system_placed_file_calls.create_new(path, access, share, flags);
-}
-
-BOOL replace(const wchar_t* from, const wchar_t* to) {
-    if (++scene.renames > scene.refused_renames) {
-        return system_placed_file_calls.replace(from, to);
-    }
-    if (scene.other_program) {
-        MoveFileW(from, (std::wstring(from) + L".moved").c_str());
-        std::ofstream(std::filesystem::path(from), std::ios::binary) << other_programs_bytes;
-    }
-    SetLastError(scene.refusal);
-    return FALSE;
-}
-
-const PlacedFileCalls stand_ins = {create_new, replace};
 
 std::string read_bytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -141,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // As a name that a file pending deletion still holds.
 TEST_F(PinnedCopy, AccessDeniedTemporaryNameMovesOnToTheNext) {
-    scene.denied_name = std::filesystem::path(temporary(0)).wstring();
+    scene.pending_deletion = std::filesystem::path(temporary(0)).wstring();
     EXPECT_TRUE(write_pinned_copy(tool_, pins_, out_, stand_ins));
-    EXPECT_EQ(scene.created, (std::vector<std::wstring>{scene.denied_name,
+    EXPECT_EQ(scene.created, (std::vector<std::wstring>{scene.pending_deletion,
                                                         std::filesystem::path(temporary(1)).wstring()}));
     expect_pinned_output();
     EXPECT_EQ(others(), std::vector<std::string>{std::filesystem::path(temporary(0)).filename().string()});

@@ -14,38 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "stand_in_calls.h"
 #include "system/placed_file.h"
 
 namespace {
-
-// What the stand-ins do, and what they were asked.
-struct Scene {
-    bool folder_refuses = false;  // every creation denied, no file listed under the name
-    int refused_renames = 0;      // refused before the system's rename is called
-    DWORD refusal = 0;            // their error
-    std::vector<std::wstring> created;
-    int renames = 0;
-};
-Scene scene;
-
-HANDLE create_new(const wchar_t* path, DWORD access, DWORD share, DWORD flags) {
-    scene.created.push_back(path);
-    if (scene.folder_refuses) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    return system_placed_file_calls.create_new(path, access, share, flags);
-}
-
-BOOL replace(const wchar_t* from, const wchar_t* to) {
-    if (++scene.renames > scene.refused_renames) {
-        return system_placed_file_calls.replace(from, to);
-    }
-    SetLastError(scene.refusal);
-    return FALSE;
-}
-
-const PlacedFileCalls stand_ins = {create_new, replace};
 
 std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
