@@ -19,6 +19,19 @@
 
 namespace {
 
+// Whether another program can open the file: not while it is marked for
+// removal, which the system carries out as it closes the last handle,
+// whatever ends the run.
+bool opens_by_name(const std::wstring& path) {
+    const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(opened);
+    return true;
+}
+
 std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -64,7 +77,8 @@ const Case cases[] = {
     {"rename_refused", 0, 4, false, Writer::handle_then_release, 1, ERROR_WRITE_PROTECT, true, 1, false, 1},
 };
 
-class PlacedFileTest : public ::testing::TestWithParam<Case> {
+// A folder of the test's own, holding the target.
+class PlacedFileFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         scene = Scene{};
@@ -88,6 +102,8 @@ protected:
     std::filesystem::path folder_;
     std::filesystem::path target_;
 };
+
+class PlacedFileTest : public PlacedFileFolder, public ::testing::WithParamInterface<Case> {};
 
 // Whatever happens, the other programs' files stay as they were, no
 // temporary is left, and the target holds either what it held or all that
@@ -122,6 +138,7 @@ TEST_P(PlacedFileTest, ReplacesTheTargetWholeOrLeavesIt) {
         EXPECT_EQ(file->path(), candidate(c.taken));
         EXPECT_EQ(file->number(), static_cast<unsigned long>(c.taken));
         EXPECT_TRUE(file->marked());
+        EXPECT_FALSE(opens_by_name(file->path())) << "not marked for removal";
         if (c.writer == Writer::stream) {
             std::FILE* stream = file->stream("wb");
             ASSERT_NE(stream, nullptr);
@@ -138,6 +155,14 @@ TEST_P(PlacedFileTest, ReplacesTheTargetWholeOrLeavesIt) {
             EXPECT_EQ(file->place(), c.placed);
         }
         EXPECT_EQ(scene.renames, c.renames);
+        if (c.place && !c.placed && c.writer == Writer::stream) {
+            EXPECT_FALSE(opens_by_name(file->path())) << "not marked again after the rename failed";
+        }
+        // The tries wait for the other program, not spin.
+        for (std::size_t at = 1; at < scene.rename_times.size(); ++at) {
+            EXPECT_GE(scene.rename_times[at] - scene.rename_times[at - 1],
+                      std::chrono::milliseconds(place_retry_milliseconds / 2));
+        }
     }
     if (c.placed) {
         expected["target.bin"] = report;
@@ -148,37 +173,34 @@ TEST_P(PlacedFileTest, ReplacesTheTargetWholeOrLeavesIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, PlacedFileTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-// While it is held, the file is marked for removal, which the system
-// carries out as it closes the last handle, whatever ends the run: nothing
-// else opens a file so marked.
-TEST_F(PlacedFileTest, AHeldFileIsMarkedForRemoval) {
-    bool name_too_long = false;
-    const std::unique_ptr<PlacedFile> file =
-        PlacedFile::create(target_.wstring(), [&](unsigned long n) { return candidate(n); }, 1, name_too_long);
-    ASSERT_NE(file, nullptr);
-    const auto open_by_name = [&]() {
-        const HANDLE opened = CreateFileW(file->path().c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (opened == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        CloseHandle(opened);
-        return true;
-    };
-    EXPECT_FALSE(open_by_name()) << "a file pending deletion opens";
-    ASSERT_TRUE(file->release());
-    EXPECT_TRUE(open_by_name());
+struct LengthCase {
+    const char* name;
+    std::size_t name_length;  // of the final name, beside the target
+    DWORD error;              // the creation's
+    bool too_long;
+};
+
+// The file systems report a final name past 255 characters under errors of
+// their own; a path past the system's limit has an error of its own.
+const LengthCase length_cases[] = {
+    {"longest_name_refused_otherwise", 255, ERROR_PATH_NOT_FOUND, false},
+    {"name_past_the_longest", 256, ERROR_INVALID_NAME, true},
+    {"path_past_the_limit", 12, ERROR_FILENAME_EXCED_RANGE, true},
+    {"short_name_refused", 12, ERROR_ACCESS_DENIED, false},
+};
+
+class NameLengthTest : public PlacedFileFolder, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(NameLengthTest, ARefusalForTheNamesLengthIsToldApart) {
+    scene.creation_error = GetParam().error;
+    const std::wstring name = folder_.wstring() + L"\\" + std::wstring(GetParam().name_length, L'n');
+    bool name_too_long = !GetParam().too_long;
+    EXPECT_EQ(PlacedFile::create(target_.wstring(), [&](unsigned long) { return name; }, 1, name_too_long, stand_ins),
+              nullptr);
+    EXPECT_EQ(name_too_long, GetParam().too_long);
 }
 
-// A name past what the file system holds is told from the folder's refusal.
-TEST_F(PlacedFileTest, ANameTooLongIsToldSo) {
-    bool name_too_long = false;
-    const std::wstring long_name = target_.wstring() + std::wstring(256, L'n');
-    const std::unique_ptr<PlacedFile> file =
-        PlacedFile::create(target_.wstring(), [&](unsigned long) { return long_name; }, 1, name_too_long);
-    EXPECT_EQ(file, nullptr);
-    EXPECT_TRUE(name_too_long);
-}
+INSTANTIATE_TEST_SUITE_P(Lengths, NameLengthTest, ::testing::ValuesIn(length_cases),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
 }  // namespace
