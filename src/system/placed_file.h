@@ -15,7 +15,8 @@
 #include "system/file_identity.h"
 
 // How often a rename is tried while another program has the target open
-// for a moment (an indexer, a virus scanner), and the pause between tries.
+// for a moment (another run comparing it with its inputs, an indexer, a
+// virus scanner), and the pause between tries.
 inline constexpr int place_attempts = 20;
 inline constexpr DWORD place_retry_milliseconds = 25;
 
@@ -41,8 +42,10 @@ using CandidateName = std::function<std::wstring(unsigned long n)>;
 HANDLE create_new_file(const CandidateName& name_of, unsigned long& n, unsigned long names, DWORD access, DWORD share,
                        DWORD flags, std::wstring& created, const PlacedFileCalls& calls = system_placed_file_calls);
 
-// Marks the file open as `handle` (with DELETE access) to be removed, or
-// not, when its last handle is closed, the process's end included.
+// Marks the file open as `handle` (opened with DELETE access, and not with
+// FILE_FLAG_DELETE_ON_CLOSE, which nothing clears) to be removed, or not,
+// when its last handle is closed, the process's end included: that file,
+// whatever name it has by then.
 bool remove_when_closed(HANDLE handle, bool remove = true);
 
 // A C stream owning `handle`, a file this run created with DELETE access;
