@@ -123,4 +123,21 @@ TEST_F(PinnedCopy, TemporaryReplacedByAnotherProgramIsNotRemoved) {
     EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
+// A tool that cannot be read once the temporary is made (another program
+// holds it open for writing, or took it away) fails the copy and leaves
+// neither the output nor the temporary.
+TEST_F(PinnedCopy, AToolThatCannotBeCopiedLeavesNothing) {
+    const std::string tool = folder_ + "\\tool.exe";
+    ASSERT_TRUE(CopyFileA(tool_.c_str(), tool.c_str(), TRUE));
+    const HANDLE held = CreateFileA(tool.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(write_pinned_copy(tool, pins_, out_, stand_ins));
+    CloseHandle(held);
+    EXPECT_EQ(scene.created.size(), 1u);
+    EXPECT_EQ(scene.renames, 0);
+    EXPECT_FALSE(std::filesystem::exists(out_));
+    EXPECT_EQ(others(), std::vector<std::string>{"tool.exe"});
+}
+
 }  // namespace
