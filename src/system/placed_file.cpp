@@ -68,13 +68,11 @@ bool remove_when_closed(HANDLE handle, bool remove) {
 std::FILE* stream_of(HANDLE handle, const char* mode) {
     const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);
     if (descriptor == -1) {
-        remove_when_closed(handle);
         CloseHandle(handle);
         return nullptr;
     }
     std::FILE* stream = _fdopen(descriptor, mode);
     if (!stream) {
-        remove_when_closed(handle);
         _close(descriptor);
     }
     return stream;

@@ -48,8 +48,9 @@ HANDLE create_new_file(const CandidateName& name_of, unsigned long& n, unsigned 
 // whatever name it has by then.
 bool remove_when_closed(HANDLE handle, bool remove = true);
 
-// A C stream owning `handle`, a file this run created with DELETE access;
-// when none can be made of it, the file is removed and the handle closed.
+// A C stream owning `handle`; when none can be made of it, the handle is
+// closed, and with it a file marked for removal (or made to be deleted on
+// close) goes.
 std::FILE* stream_of(HANDLE handle, const char* mode);
 
 class PlacedFile {

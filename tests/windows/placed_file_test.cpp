@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +175,40 @@ TEST_P(PlacedFileTest, ReplacesTheTargetWholeOrLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacedFileTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A process out of C descriptors, or of C streams, gets no stream of the
+// file, which then goes at once: the target stays as it was.
+TEST_F(PlacedFileFolder, AFileOfWhichNoStreamCanBeMadeGoes) {
+    for (const bool descriptors : {true, false}) {
+        SCOPED_TRACE(descriptors ? "out of descriptors" : "out of streams");
+        bool name_too_long = false;
+        std::unique_ptr<PlacedFile> file =
+            PlacedFile::create(target_.wstring(), [&](unsigned long n) { return candidate(n); }, 1, name_too_long);
+        ASSERT_NE(file, nullptr);
+        std::vector<int> held_descriptors;
+        std::vector<std::FILE*> held_streams;
+        if (descriptors) {
+            for (int held; (held = _wopen(target_.c_str(), _O_RDONLY)) != -1;) {
+                held_descriptors.push_back(held);
+            }
+        } else {
+            for (std::FILE* held; (held = _wfopen(target_.c_str(), L"rb")) != nullptr;) {
+                held_streams.push_back(held);
+            }
+        }
+        std::FILE* const stream = file->stream("wb");
+        for (const int held : held_descriptors) {
+            _close(held);
+        }
+        for (std::FILE* held : held_streams) {
+            std::fclose(held);
+        }
+        EXPECT_EQ(stream, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(file->path()));
+        file.reset();
+        EXPECT_EQ(files_in(folder_), (std::map<std::string, std::string>{{"target.bin", "the target as it was"}}));
+    }
+}
 
 struct LengthCase {
     const char* name;
