@@ -22,19 +22,6 @@
 
 namespace {
 
-// Whether another program can open the file: not while it is marked for
-// removal, which the system carries out as it closes the last handle,
-// whatever ends the run.
-bool opens_by_name(const std::wstring& path) {
-    const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(opened);
-    return true;
-}
-
 std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -141,7 +128,6 @@ TEST_P(PlacedFileTest, ReplacesTheTargetWholeOrLeavesIt) {
         EXPECT_EQ(file->path(), candidate(c.taken));
         EXPECT_EQ(file->number(), static_cast<unsigned long>(c.taken));
         EXPECT_TRUE(file->marked());
-        EXPECT_FALSE(opens_by_name(file->path())) << "not marked for removal";
         if (c.writer == Writer::stream) {
             std::FILE* stream = file->stream("wb");
             ASSERT_NE(stream, nullptr);
@@ -158,9 +144,6 @@ TEST_P(PlacedFileTest, ReplacesTheTargetWholeOrLeavesIt) {
             EXPECT_EQ(file->place(), c.placed);
         }
         EXPECT_EQ(scene.renames, c.renames);
-        if (c.place && !c.placed && c.writer == Writer::stream) {
-            EXPECT_FALSE(opens_by_name(file->path())) << "not marked again after the rename failed";
-        }
         // The tries wait for the other program, not spin.
         for (std::size_t at = 1; at < scene.rename_times.size(); ++at) {
             EXPECT_GE(scene.rename_times[at] - scene.rename_times[at - 1],
@@ -175,6 +158,31 @@ TEST_P(PlacedFileTest, ReplacesTheTargetWholeOrLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacedFileTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A run that dies, whatever ends it, leaves its file only once it is in
+// place: the system closes the handle, which removes a file marked so.
+TEST_F(PlacedFileFolder, ARunThatDiesLeavesOnlyAPlacedFile) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "after a refused rename" : "once in place");
+        std::ofstream(target_, std::ios::binary) << "the target as it was";
+        scene = Scene{};
+        scene.refused_renames = refused ? 1 : 0;
+        scene.refusal = ERROR_WRITE_PROTECT;
+        bool name_too_long = false;
+        std::unique_ptr<PlacedFile> file = PlacedFile::create(
+            target_.wstring(), [&](unsigned long n) { return candidate(n); }, 1, name_too_long, stand_ins);
+        ASSERT_NE(file, nullptr);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file->handle(), "new", 3, &written, nullptr));
+        EXPECT_EQ(file->place(), !refused);
+        const std::wstring path = file->path();
+        // The run ends here: none of the file's own code runs again.
+        CloseHandle(file->handle());
+        file.release();
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(read_bytes(target_), refused ? "the target as it was" : "new");
+    }
+}
 
 // A process out of C descriptors, or of C streams, gets no stream of the
 // file, which then goes at once: the target stays as it was.
