@@ -4,28 +4,7 @@
 
 #include <vector>
 
-namespace {
-
-// The absolute form of `path` and where its last part starts; false when it
-// cannot be resolved.
-bool resolve(const std::string& path, std::string& full, std::size_t& name_at) {
-    std::vector<char> buffer(MAX_PATH);
-    char* name = nullptr;
-    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), &name);
-    if (length >= buffer.size()) {
-        // Too small: length is the room needed, terminator included.
-        buffer.resize(length);
-        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), &name);
-    }
-    if (length == 0 || length >= buffer.size()) {
-        return false;
-    }
-    full.assign(buffer.data(), length);
-    name_at = name == nullptr ? length : static_cast<std::size_t>(name - buffer.data());
-    return true;
-}
-
-}  // namespace
+#include "system/full_path.h"
 
 std::string own_folder() {
     std::vector<char> path(MAX_PATH);
@@ -37,16 +16,10 @@ std::string own_folder() {
     }
     std::string full;
     std::size_t name_at = 0;
-    if (length == 0 || !resolve(std::string(path.data(), length), full, name_at) || name_at == 0) {
+    if (length == 0 || !resolve_path(std::string(path.data(), length), full, name_at) || name_at == 0) {
         return ".";
     }
     return full.substr(0, name_at - 1);
-}
-
-std::string full_path(const std::string& path) {
-    std::string full;
-    std::size_t name_at = 0;
-    return resolve(path, full, name_at) ? full : path;
 }
 
 bool file_exists(const std::string& path) {

@@ -7,11 +7,6 @@
 // The folder holding this program, without a trailing backslash.
 std::string own_folder();
 
-// The absolute form of `path`, `.` and `..` resolved by the system, which
-// knows where a double-byte character's second byte is no backslash. `path`
-// itself when it cannot be resolved.
-std::string full_path(const std::string& path);
-
 bool file_exists(const std::string& path);
 
 // The whole file; false when it cannot be read.

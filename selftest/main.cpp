@@ -15,6 +15,7 @@
 #include "case_run.h"
 #include "cases.h"
 #include "files.h"
+#include "system/full_path.h"
 #include "system/unattended.h"
 
 namespace {
@@ -39,7 +40,7 @@ int main(int argc, char**) {
 
     Places places;
     places.kit = own_folder();
-    places.pin_tool = full_path(places.kit + "\\..\\complib-pin.exe");
+    places.pin_tool = absolute_path(places.kit + "\\..\\complib-pin.exe");
     const std::string list_path = places.kit + "\\selftest\\cases.txt";
     std::string list, problem;
     std::vector<Case> cases;

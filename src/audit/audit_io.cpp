@@ -29,42 +29,6 @@ bool copy_stream(std::FILE* from, std::FILE* to) {
     }
 }
 
-// The length of the UTF-8 character at `at`, or 0 for a byte that starts
-// none: a stray continuation byte, an overlong form, a surrogate, a code
-// point past U+10FFFF or a character cut short.
-std::size_t utf8_length(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the second byte's bounds
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // Whether `name` could be the temporary that the report to `output` takes:
 // temporary_name(output, n) for the number n before its last four characters.
 bool names_temporary_of(const std::string& name, const std::string& output) {
@@ -104,20 +68,20 @@ void print_audit_error(const std::string& line) {
 std::string shown_name(const std::string& name) {
     std::string shown;
     for (std::size_t at = 0; at < name.size();) {
-        const std::size_t length = utf8_length(name, at);
-        const EncodedFormatCharacter format = format_character_at(name, at);
-        if (length == 0) {
+        const EncodedFormatCharacter character = utf8_character_at(name, at);
+        if (character.length == 0) {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(name[at]));
             shown += hex;
             ++at;
-        } else if (format.length > 0) {
-            shown += code_point_escape(format.code);
-            at += length;
-        } else {
-            shown.append(name, at, length);
-            at += length;
+            continue;
         }
+        if (format_character(character.code)) {
+            shown += code_point_escape(character.code);
+        } else {
+            shown.append(name, at, character.length);
+        }
+        at += character.length;
     }
     return shown;
 }

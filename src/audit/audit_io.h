@@ -79,6 +79,10 @@ std::string output_refusal(const std::vector<std::optional<std::string>>& output
 enum class OutputMatch { apart, input, maybe_input };
 OutputMatch output_match(const std::string& output, const std::string& input);
 
+// The current folder's absolute name (UTF-8 on Windows), with no final
+// separator but a root's; empty when the system cannot tell it.
+std::string current_folder();
+
 // Whether two outputs name one file: by identity where both exist, else by
 // their absolute names (on POSIX, the folder's resolved path and the name).
 bool one_output_file(const std::string& first, const std::string& second);

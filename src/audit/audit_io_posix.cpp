@@ -111,6 +111,18 @@ bool regular_file(const struct stat& status) {
     return S_ISREG(status.st_mode);
 }
 
+// The folder's absolute path, with no link, "." or ".." in it; empty when
+// it cannot be resolved.
+std::string resolved_folder(const std::string& folder) {
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved) {
+        return "";
+    }
+    const std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
 // Where a file that may not exist yet would be: its folder's resolved path
 // and its name; the path as given when the folder cannot be resolved (the
 // report then cannot be written there).
@@ -118,13 +130,8 @@ std::string resolved_place(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char* resolved = realpath(folder.c_str(), nullptr);
-    if (!resolved) {
-        return path;
-    }
-    const std::string place = std::string(resolved) + "/" + name;
-    std::free(resolved);
-    return place;
+    const std::string resolved = resolved_folder(folder);
+    return resolved.empty() ? path : resolved + "/" + name;
 }
 
 }  // namespace
@@ -188,6 +195,10 @@ bool one_output_file(const std::string& first, const std::string& second) {
         return first_status.st_dev == second_status.st_dev && first_status.st_ino == second_status.st_ino;
     }
     return resolved_place(first) == resolved_place(second);
+}
+
+std::string current_folder() {
+    return resolved_folder(".");
 }
 
 std::unique_ptr<FileStream> open_scratch_file() {

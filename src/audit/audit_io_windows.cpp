@@ -10,17 +10,21 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "audit/audit_status.h"
 #include "system/command_line.h"
 #include "system/file_identity.h"
+#include "system/full_path.h"
+#include "system/placed_file.h"
 #include "system/unattended.h"
 
 namespace {
 
-constexpr int place_attempts = 20;
-constexpr DWORD place_retry_milliseconds = 25;
+// Every number a temporary's name may have: a name that a file has is passed
+// by, and the folder's list of files is finite.
+constexpr unsigned long every_number = std::numeric_limits<unsigned long>::max();
 
 std::wstring wide(const std::string& utf8) {
     if (utf8.empty()) {
@@ -61,97 +65,6 @@ std::wstring temp_folder() {
     const DWORD length = GetTempPathW(size, &folder[0]);
     folder.resize(length < size ? length : 0);
     return folder;
-}
-
-// Marks the file open as `handle` (opened with DELETE access, and not with
-// FILE_FLAG_DELETE_ON_CLOSE, which nothing clears) to be removed, or not,
-// when its last handle is closed, the process's end included: that file,
-// whatever name it has by then.
-bool remove_when_closed(HANDLE handle, bool remove = true) {
-    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
-    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
-}
-
-// A C stream owning `handle`, a file this run just created with DELETE
-// access; when no stream can be made of it, the file is removed.
-std::FILE* stream_of(HANDLE handle, const char* mode) {
-    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);
-    if (descriptor == -1) {
-        remove_when_closed(handle);
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* stream = _fdopen(descriptor, mode);
-    if (!stream) {
-        remove_when_closed(handle);
-        _close(descriptor);
-    }
-    return stream;
-}
-
-// Whether CreateFileW's `error` for a new file at `path` means that the name
-// is taken. Access denied is a folder's name, or a file's being deleted,
-// which a listing shows; else it is the folder's refusal.
-bool name_taken(DWORD error, const std::wstring& path) {
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-        return true;
-    }
-    WIN32_FIND_DATAW found;
-    const HANDLE listed = error == ERROR_ACCESS_DENIED ? FindFirstFileW(path.c_str(), &found) : INVALID_HANDLE_VALUE;
-    if (listed == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    FindClose(listed);
-    return true;
-}
-
-// Whether CreateFileW's `error` for a new file at `path` is for the name's
-// length: a path past the system's limit, or a final name past the 255
-// characters that Windows's file systems hold (which each system reports
-// under its own error).
-bool name_refused_for_length(DWORD error, const std::wstring& path) {
-    constexpr std::size_t longest_name = 255;
-    const std::size_t name_start = path.find_last_of(L"\\/:") + 1;
-    return error == ERROR_FILENAME_EXCED_RANGE || path.size() - name_start > longest_name;
-}
-
-// Creates the first new file that `name_of` names for n = first, first + 1,
-// ... (n is left at it); null when a file cannot be made there. Never opens
-// a file that exists, and never runs out of names: every name taken is a
-// file of the folder's finite list.
-template <typename NameOf>
-HANDLE create_new_file(NameOf name_of, unsigned long& n, DWORD access, DWORD share, DWORD flags,
-                       std::wstring& created) {
-    for (;; ++n) {
-        const std::wstring path = name_of(n);
-        const HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            created = path;
-            return file;
-        }
-        if (!name_taken(GetLastError(), path)) {
-            return nullptr;
-        }
-    }
-}
-
-// Renames `from` to `to`, replacing it. The rename fails while another
-// program has `to` open, if only for a moment (an indexer, a virus
-// scanner): it is tried again for a while.
-bool replace_file(const std::wstring& from, const std::wstring& to) {
-    for (int attempt = 0; attempt < place_attempts; ++attempt) {
-        if (attempt > 0) {
-            Sleep(place_retry_milliseconds);
-        }
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
-            return false;
-        }
-    }
-    return false;
 }
 
 // Whether the stream is a file on a disk, which can be read again at any
@@ -255,6 +168,13 @@ bool one_output_file(const std::string& first, const std::string& second) {
     return same_file(wide(first), wide(second));
 }
 
+std::string current_folder() {
+    std::wstring folder;
+    std::size_t name_at = 0;
+    std::string name;
+    return resolve_path(L".", folder, name_at) && to_utf8(folder, name) ? name : std::string();
+}
+
 std::unique_ptr<FileStream> open_scratch_file() {
     const std::wstring folder = temp_folder();
     if (folder.empty()) {
@@ -264,7 +184,7 @@ std::unique_ptr<FileStream> open_scratch_file() {
     static unsigned long next = 0;
     std::wstring path;
     const HANDLE handle = create_new_file([&](unsigned long n) { return prefix + std::to_wstring(n) + L".tmp"; },
-                                          next, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                          next, every_number, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, path);
     ++next;
     if (!handle) {
@@ -287,56 +207,31 @@ Input open_input(const std::string& argument) {
 }
 
 struct ReportTemporary::State {
-    std::FILE* file = nullptr;  // owning `handle`
-    HANDLE handle = nullptr;
-    bool removed_if_the_run_dies = false;
-    std::wstring path;
-    std::wstring target;
-    bool placed = false;
+    std::unique_ptr<PlacedFile> file;
+    std::FILE* stream = nullptr;  // owned by `file`
 };
 
 ReportTemporary::ReportTemporary(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<ReportTemporary> ReportTemporary::create(const std::string& output, bool& name_too_long) {
     auto state = std::make_unique<State>();
-    state->target = wide(output);
-    unsigned long n = 0;
-    const auto name_of = [&](unsigned long k) { return wide(temporary_name(output, k)); };
+    const auto name_of = [&](unsigned long n) { return wide(temporary_name(output, n)); };
     AcquireSRWLockExclusive(&unmarked_temporary);
-    // Shared for deletion only, so that the rename can take it while it is open.
-    state->handle = create_new_file(name_of, n, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL,
-                                    state->path);
-    const DWORD error = GetLastError();
-    // Where the file system cannot, a run that dies leaves its temporary.
-    state->removed_if_the_run_dies = state->handle && remove_when_closed(state->handle);
+    state->file = PlacedFile::create(wide(output), name_of, every_number, name_too_long);
     ReleaseSRWLockExclusive(&unmarked_temporary);
-    if (!state->handle) {
-        name_too_long = name_refused_for_length(error, name_of(n));
-        return nullptr;
-    }
-    state->file = stream_of(state->handle, "wb");
-    return state->file ? std::unique_ptr<ReportTemporary>(new ReportTemporary(std::move(state))) : nullptr;
+    state->stream = state->file ? state->file->stream("wb") : nullptr;
+    return state->stream ? std::unique_ptr<ReportTemporary>(new ReportTemporary(std::move(state))) : nullptr;
 }
 
-ReportTemporary::~ReportTemporary() {
-    if (!state_->placed) {
-        remove_when_closed(state_->handle);
-    }
-    std::fclose(state_->file);
-}
+ReportTemporary::~ReportTemporary() = default;
 
 std::FILE* ReportTemporary::file() const {
-    return state_->file;
+    return state_->stream;
 }
 
 bool ReportTemporary::put_in_place() {
     AcquireSRWLockExclusive(&unmarked_temporary);
-    state_->placed = std::fflush(state_->file) == 0 &&
-                     (!state_->removed_if_the_run_dies || remove_when_closed(state_->handle, false)) &&
-                     replace_file(state_->path, state_->target);
-    if (!state_->placed && state_->removed_if_the_run_dies) {
-        remove_when_closed(state_->handle);
-    }
+    const bool placed = state_->file->place();
     ReleaseSRWLockExclusive(&unmarked_temporary);
-    return state_->placed;
+    return placed;
 }

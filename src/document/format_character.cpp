@@ -34,6 +34,9 @@ EncodedFormatCharacter utf8_character_at(std::string_view text, std::size_t at) 
     std::size_t length = 0;
     std::uint32_t code = 0;
     std::uint32_t least = 0;
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2, code = lead & 0x1Fu, least = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {

@@ -20,8 +20,10 @@ struct EncodedFormatCharacter {
     std::size_t length = 0;
 };
 
-// The character of two to four bytes whose well-formed UTF-8 starts at
-// `at`; a length of 0 for an ASCII byte or bytes that are not UTF-8.
+// The character whose well-formed UTF-8, one to four bytes, starts at `at`;
+// a length of 0 for bytes that are not UTF-8 (a stray continuation byte, an
+// overlong form, a surrogate, a code point past U+10FFFF, a character cut
+// short).
 EncodedFormatCharacter utf8_character_at(std::string_view text, std::size_t at);
 
 // The format character whose UTF-8 (well formed) starts at `at`, if one does.

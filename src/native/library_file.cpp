@@ -1,6 +1,6 @@
 #include "native/library_file.h"
 
-#include <vector>
+#include "system/full_path.h"
 
 void FileHandle::reset() noexcept {
     if (handle_ != INVALID_HANDLE_VALUE) {
@@ -42,25 +42,6 @@ std::string compose_library_path(const std::string& folder, const NativeLibrary&
         return folder + library.file_name;
     }
     return folder + '\\' + library.file_name;
-}
-
-bool resolve_path(const std::string& path, std::string& full, std::size_t& name_at) {
-    std::vector<char> buffer(MAX_PATH);
-    char* name = nullptr;
-    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                                    &name);
-    if (length >= buffer.size()) {
-        // Too small: length is the room needed, terminator included.
-        buffer.resize(length);
-        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                                  &name);
-    }
-    if (length == 0 || length >= buffer.size()) {
-        return false;
-    }
-    full.assign(buffer.data(), length);
-    name_at = name == nullptr ? length : static_cast<std::size_t>(name - buffer.data());
-    return true;
 }
 
 FileHandle open_library_file(const std::string& path, std::string& full) {

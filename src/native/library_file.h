@@ -31,10 +31,6 @@ private:
 // An empty folder gives "\CellDB40.dll", the root of the current drive.
 std::string compose_library_path(const std::string& folder, const NativeLibrary& library);
 
-// The absolute form of `path`, as the system resolves it against the current
-// directory, and where its last part starts. False when it cannot be resolved.
-bool resolve_path(const std::string& path, std::string& full, std::size_t& name_at);
-
 // Resolves `path` against the current directory once, into `full`, and
 // opens that file for reading. While the handle is held, others may read the
 // file but not write, rename or delete it. Invalid when the path cannot be

@@ -10,6 +10,7 @@
 #include "pin/pinned_copy.h"
 #include "pin/same_file.h"
 #include "pin/tool_pins.h"
+#include "system/full_path.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void refuse(const std::string& message) {
 // Reads the tool's pins, or says why it cannot.
 bool read_pins(const std::string& tool_path, ToolPins& pins) {
     std::string problem;
-    if (!read_tool_pins(full_path(tool_path), pins, problem)) {
+    if (!read_tool_pins(absolute_path(tool_path), pins, problem)) {
         refuse(tool_path + " " + problem);
         return false;
     }
@@ -161,8 +162,8 @@ PinStatus pin_tool(const std::string& folder, const std::string& tool_path,
         std::memcpy(pins.digest[library], report.digest, sizeof report.digest);
         pins.valid[library] = true;
     }
-    const std::string out = full_path(out_path);
-    if (!write_pinned_copy(full_path(tool_path), pins, out)) {
+    const std::string out = absolute_path(out_path);
+    if (!write_pinned_copy(absolute_path(tool_path), pins, out)) {
         refuse(out + ": cannot be written");
         return pin_cannot_write;
     }

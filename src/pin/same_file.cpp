@@ -1,11 +1,9 @@
 #include "pin/same_file.h"
 
 #include "system/file_identity.h"
+#include "system/full_path.h"
 
-namespace {
-
-// The text in UTF-16, from the ANSI code page; empty when it does not convert.
-std::wstring wide(const std::string& text) {
+std::wstring ansi_wide(const std::string& text) {
     const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(),
                                            static_cast<int>(text.size()), nullptr, 0);
     std::wstring converted(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
@@ -17,14 +15,6 @@ std::wstring wide(const std::string& text) {
     return converted;
 }
 
-}  // namespace
-
-std::string full_path(const std::string& path) {
-    std::string full;
-    std::size_t name_at = 0;
-    return resolve_path(path, full, name_at) ? full : path;
-}
-
 bool same_file(const std::string& first, const std::string& second) {
-    return same_file(wide(full_path(first)), wide(full_path(second)));
+    return same_file(ansi_wide(absolute_path(first)), ansi_wide(absolute_path(second)));
 }

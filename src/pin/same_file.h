@@ -7,9 +7,8 @@
 
 #include "native/library_file.h"
 
-// The absolute form of `path`, or `path` as given when it cannot be resolved
-// (opening it then says why).
-std::string full_path(const std::string& path);
+// The text in UTF-16, from the ANSI code page; empty when it does not convert.
+std::wstring ansi_wide(const std::string& text);
 
 // same_file() of system/file_identity.h, for paths in the ANSI code page.
 bool same_file(const std::string& first, const std::string& second);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "system/full_path.h"
+
 namespace {
 
 // Opened with no access asked: a file open for writing elsewhere is
@@ -55,18 +57,6 @@ FileMatch match_path(const std::wstring& path, HANDLE file) {
     const FileMatch match = match_files(named, file);
     CloseHandle(named);
     return match;
-}
-
-std::wstring absolute_path(const std::wstring& path) {
-    // The room needed, terminator included.
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-    if (length == 0 || length >= size) {
-        return path;
-    }
-    full.resize(length);
-    return full;
 }
 
 bool same_file(const std::wstring& first, const std::wstring& second) {

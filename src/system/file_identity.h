@@ -32,11 +32,6 @@ FileMatch match_files(HANDLE first, HANDLE second);
 // different when `path` names nothing that exists.
 FileMatch match_path(const std::wstring& path, HANDLE file);
 
-// The absolute form of `path`, as the system resolves it against the
-// current directory, of any length; `path` as given when it cannot be
-// resolved (opening it then says why).
-std::wstring absolute_path(const std::wstring& path);
-
 // True when both paths name one file: their absolute forms are equal but for
 // case, compared ordinally as the file system compares names ("straße" and
 // "strasse" are two names), or both files exist and have one identity (a

@@ -14,44 +14,9 @@
 
 #include "pin/pinned_copy.h"
 #include "pin/tool_pins.h"
+#include "stand_in_calls.h"
 
 namespace {
-
-// What the stand-ins do, and what they were asked.
-struct Scene {
-    std::string denied_name;        // created as an access-denied name
-    int refused_renames = 0;        // refused before the system's rename is called
-    DWORD refusal = 0;              // their error
-    bool other_program = false;     // puts a file of its own at the temporary before a refusal
-    std::vector<std::string> created;
-    int renames = 0;
-};
-Scene scene;
-
-const char other_programs_bytes[] = "another program's file";
-
-HANDLE create_new(const char* path) {
-    scene.created.push_back(path);
-    if (scene.denied_name == path) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    return system_copy_calls.create_new(path);
-}
-
-BOOL replace(const char* from, const char* to) {
-    if (++scene.renames > scene.refused_renames) {
-        return system_copy_calls.replace(from, to);
-    }
-    if (scene.other_program) {
-        MoveFileA(from, (std::string(from) + ".moved").c_str());
-        std::ofstream(from, std::ios::binary) << other_programs_bytes;
-    }
-    SetLastError(scene.refusal);
-    return FALSE;
-}
-
-const CopyCalls stand_ins = {create_new, replace};
 
 std::string read_bytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -140,11 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // As a name that a file pending deletion still holds.
 TEST_F(PinnedCopy, AccessDeniedTemporaryNameMovesOnToTheNext) {
-    scene.denied_name = temporary(0);
+    scene.pending_deletion = std::filesystem::path(temporary(0)).wstring();
     EXPECT_TRUE(write_pinned_copy(tool_, pins_, out_, stand_ins));
-    EXPECT_EQ(scene.created, (std::vector<std::string>{temporary(0), temporary(1)}));
+    EXPECT_EQ(scene.created, (std::vector<std::wstring>{scene.pending_deletion,
+                                                        std::filesystem::path(temporary(1)).wstring()}));
     expect_pinned_output();
-    EXPECT_EQ(others(), std::vector<std::string>());
+    EXPECT_EQ(others(), std::vector<std::string>{std::filesystem::path(temporary(0)).filename().string()});
 }
 
 // Only the file this run created is removed, never one that took its name.
@@ -155,6 +121,23 @@ TEST_F(PinnedCopy, TemporaryReplacedByAnotherProgramIsNotRemoved) {
     EXPECT_FALSE(write_pinned_copy(tool_, pins_, out_, stand_ins));
     EXPECT_EQ(read_bytes(temporary(0)), other_programs_bytes);
     EXPECT_FALSE(std::filesystem::exists(out_));
+}
+
+// A tool that cannot be read once the temporary is made (another program
+// holds it open for writing, or took it away) fails the copy and leaves
+// neither the output nor the temporary.
+TEST_F(PinnedCopy, AToolThatCannotBeCopiedLeavesNothing) {
+    const std::string tool = folder_ + "\\tool.exe";
+    ASSERT_TRUE(CopyFileA(tool_.c_str(), tool.c_str(), TRUE));
+    const HANDLE held = CreateFileA(tool.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(write_pinned_copy(tool, pins_, out_, stand_ins));
+    CloseHandle(held);
+    EXPECT_EQ(scene.created.size(), 1u);
+    EXPECT_EQ(scene.renames, 0);
+    EXPECT_FALSE(std::filesystem::exists(out_));
+    EXPECT_EQ(others(), std::vector<std::string>{"tool.exe"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "audit/check/formats.h"
 #include "audit/check/labels.h"
+#include "document/format_character.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ std::string xml_escaped(std::string_view text) {
         } else if (byte < 0x20) {
             std::snprintf(code, sizeof code, "\\x%02X", byte);
             escaped += code;
-        } else if (byte == 0xef && text.substr(at + 1, 1) == "\xbf" && at + 2 < text.size() &&
-                   (text[at + 2] == '\xbe' || text[at + 2] == '\xbf')) {
-            escaped += text[at + 2] == '\xbe' ? "\\uFFFE" : "\\uFFFF";
-            at += 2;
+        } else if (const EncodedFormatCharacter character = utf8_character_at(text, at);
+                   character.code == 0xFFFE || character.code == 0xFFFF) {
+            escaped += code_point_escape(character.code);
+            at += character.length - 1;
         } else {
             escaped += c;
         }

@@ -1,6 +1,3 @@
-#include <filesystem>
-#include <system_error>
-
 #include "audit/audit_io.h"
 #include "audit/check/artifact.h"
 #include "audit/check/formats.h"
@@ -47,12 +44,11 @@ constexpr std::size_t shown_results = 1000;
 // repository's root from for locations given as absolute file URIs; empty
 // when the directory cannot be told.
 std::string invocation() {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::current_path(ec);
-    if (ec) {
+    const std::string folder = current_folder();
+    if (folder.empty()) {
         return "";
     }
-    std::string uri = artifact_uri(folder.u8string());
+    std::string uri = artifact_uri(folder);
     if (uri.empty() || uri.back() != '/') {
         uri += '/';
     }
