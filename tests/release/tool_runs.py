@@ -1,13 +1,22 @@
 """Runs complib-dump.exe under Wine, and reads the code blocks of the manuals."""
 
+import functools
 import os
 import subprocess
 from pathlib import Path
 
 
+@functools.cache
+def checkout_wine_prefix():
+    """The prefix that scripts/wine-run runs in when none is set."""
+    script = Path(__file__).resolve().parents[2] / "scripts" / "wine-prefix"
+    return subprocess.run([script], capture_output=True, text=True, check=True).stdout.rstrip("\n")
+
+
 def wine_environment():
     environment = dict(os.environ)
-    environment.setdefault("WINEPREFIX", str(Path.home() / ".wine-complib-dump"))
+    if not environment.get("WINEPREFIX"):
+        environment["WINEPREFIX"] = checkout_wine_prefix()
     environment.setdefault("WINEDEBUG", "-all")
     return environment
 
