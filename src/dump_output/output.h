@@ -62,6 +62,10 @@ inline void write_text(const char* piece) {
     write_bytes(piece, std::strlen(piece));
 }
 
+// The document's one line end, after its last byte: a JSON file's, the
+// same on every platform.
+void write_line_end();
+
 // One byte, unchanged.
 inline void write_char(char byte) {
     write_bytes(&byte, 1);

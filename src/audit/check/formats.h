@@ -31,13 +31,6 @@ std::string finding_line(const ReportedFinding& reported);
 // hold.
 std::string text_escaped(std::string_view text);
 
-// Starts `line` as the next item of an array written an item a line:
-// CR LF before the first, a comma and CR LF before the others.
-inline void start_item(std::string& line, bool& first) {
-    line = first ? "\r\n" : ",\r\n";
-    first = false;
-}
-
 // The text format's summary line, without its line end; with approvals,
 // ", N approved, M stale approvals" at its end.
 std::string summary_line(const Summary& summary);
