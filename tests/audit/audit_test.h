@@ -60,6 +60,19 @@ inline std::string text_lines(const std::string& text) {
     return out;
 }
 
+// Where in `report` a line ends in a bare LF, as a report that is not text
+// never ends one; empty when every line ends in CR LF.
+inline std::string bare_line_feed(const std::string& report) {
+    std::size_t line = 0;  // where the line of `at` starts
+    for (std::size_t at = report.find('\n'); at != std::string::npos; at = report.find('\n', line)) {
+        if (at == 0 || report[at - 1] != '\r') {
+            return "at byte " + std::to_string(at) + ", after: " + report.substr(line, at - line);
+        }
+        line = at + 1;
+    }
+    return "";
+}
+
 // The string values of every `"key":` member of a JSON report, in its order,
 // each as it stands between its quotes (escapes kept).
 inline std::vector<std::string> json_strings_of(const std::string& report, const std::string& key) {

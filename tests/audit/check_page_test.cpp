@@ -137,6 +137,7 @@ TEST_P(CheckPageTest, EachRecordHasItsSectionItsPictureAndItsLines) {
     EXPECT_EQ(page.err, "");
     EXPECT_EQ(page.status, 1u);
     EXPECT_EQ(page.out.substr(page.out.size() - std::min<std::size_t>(page.out.size(), 9)), "</html>\r\n");
+    EXPECT_EQ(bare_line_feed(page.out), "");
     EXPECT_EQ(outline(page.out), page_case.outline);
     // The text report's lines but its summary, the last.
     const std::size_t summary = text.out.rfind(text_end, text.out.size() - sizeof text_end);

@@ -244,6 +244,7 @@ TEST_P(PageTest, SectionsAndMarksAreThoseOfTheChanges) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("<!DOCTYPE html>\r\n", 0), 0u);
     EXPECT_EQ(run.out.substr(run.out.size() - 9), "</html>\r\n");
+    EXPECT_EQ(bare_line_feed(run.out), "");
     EXPECT_EQ(outline(run.out), page_case.outline);
 }
 

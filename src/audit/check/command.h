@@ -37,7 +37,7 @@ int run_check(const CheckArguments& arguments);
 extern const char check_syntax[];
 
 // The command's help: its usage, options, formats, rules and statuses, each
-// line ended by CR LF.
+// line ended by "\n" (print_help() ends them as text lines).
 std::string check_help();
 
 // complib-audit check, from the arguments after "check" to the exit status.

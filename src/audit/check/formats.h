@@ -1,5 +1,5 @@
-// The report's formats, each writing UTF-8 to `out`: the text with the
-// platform's line ends, the others with CR LF everywhere.
+// The check's formats, each writing UTF-8 to `out` with the line ends of
+// audit/line_end.h.
 #pragma once
 
 #include <cstddef>

@@ -38,7 +38,8 @@ int run_diff(const DiffArguments& arguments);
 // The command's line in the usage: "diff [--format ...] OLD.json NEW.json".
 extern const char diff_syntax[];
 
-// The command's help, each line ended by CR LF.
+// The command's help, each line ended by "\n" (print_help() ends them as
+// text lines).
 std::string diff_help();
 
 // complib-audit diff, from the arguments after "diff" to the exit status.

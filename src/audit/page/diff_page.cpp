@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audit/diff/diff_report.h"
+#include "audit/line_end.h"
 #include "audit/page/html_text.h"
 #include "audit/page/page_frame.h"
 #include "audit/page/picture.h"
@@ -124,7 +125,7 @@ public:
 
     void head(const DiffCounts& counts) override {
         std::string intro = "<p>" + html_text(setting_.old_name) + " \u2192 " + html_text(setting_.new_name) +
-                            (mode_ == DocumentMode::cell ? " (cells)" : " (parts)") + "</p>\r\n";
+                            (mode_ == DocumentMode::cell ? " (cells)" : " (parts)") + "</p>" + report_line_end;
         intro += "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><thead><tr>";
         const std::pair<const char*, std::uint64_t> figures[] = {
             {"added", counts.added},           {"removed", counts.removed},
@@ -145,7 +146,7 @@ public:
         if (counts.affected_parts) {
             intro += "<td data-count=\"affected-parts\">" + std::to_string(*counts.affected_parts) + "</td>";
         }
-        intro += "</tr></tbody></table>\r\n<p>" + std::to_string(pictures_.pictured()) + " of " +
+        intro += "</tr></tbody></table>" + report_line_end + "<p>" + std::to_string(pictures_.pictured()) + " of " +
                  std::to_string(pictures_.offered()) + " changed records pictured (at most " +
                  std::to_string(pictures_.limit()) +
                  ", --pictures; breaking changes first); the others are listed with their lines.</p></section>";
@@ -200,26 +201,28 @@ private:
         const std::string kind = record_kind(changes);
         std::string html = "<section class=\"record\" id=\"" + anchor + "\" data-kind=\"" + kind + "\"" +
                            (breaking ? " data-breaking=\"\"" : "") + (picture ? " data-picture=\"\"" : "") +
-                           ">\r\n<h2><a href=\"#" + anchor + "\">" + title + "</a><span class=\"tag\">" + kind +
-                           "</span>" + (breaking ? "<span class=\"tag\">breaking</span>" : "") + "</h2>\r\n";
+                           ">" + report_line_end + "<h2><a href=\"#" + anchor + "\">" + title +
+                           "</a><span class=\"tag\">" + kind + "</span>" +
+                           (breaking ? "<span class=\"tag\">breaking</span>" : "") + "</h2>" + report_line_end;
         if (picture) {
             html += picture->new_part ? part_picture(picture->old_part.get(), *picture->new_part,
                                                      top_cell(picture->new_part->top_cell_name.value))
                                       : cell_picture(picture->marks, pictures_.base_unit_code());
-            html += "\r\n";
+            html += report_line_end;
         } else if (kind == "changed" && first.record) {
             html += "<p class=\"no-picture\">Not pictured: the page draws at most " +
-                    std::to_string(pictures_.limit()) + " records (--pictures), breaking changes first.</p>\r\n";
+                    std::to_string(pictures_.limit()) + " records (--pictures), breaking changes first.</p>" +
+                    report_line_end;
         }
         if (first.record && setting_.listing) {
             html += affected_parts(*first.record, first.record_occurrence);
         }
-        html += "<ul class=\"lines\">\r\n";
+        html += "<ul class=\"lines\">" + report_line_end;
         for (std::size_t at = 0; at < changes.size(); ++at) {
             html += std::string("<li") + (changes[at].breaking ? " class=\"breaking\"" : "") + ">" +
-                    html_text(change_line(changes[at], paths_[at])) + "</li>\r\n";
+                    html_text(change_line(changes[at], paths_[at])) + "</li>" + report_line_end;
         }
-        out_.write(html + "</ul>\r\n</section>\r\n");
+        out_.write(html + "</ul>" + report_line_end + "</section>" + report_line_end);
         changes_.clear();
         paths_.clear();
     }
@@ -235,12 +238,12 @@ private:
         std::string html = "<p class=\"affected\">Affects " + std::to_string(parts.size()) + " parts:";
         if (const std::optional<std::uint32_t> listed = listing.listed_at(parts, occurrence)) {
             return html + " listed at <a href=\"#" + record_anchor("cell", cell, *listed) + "\">cell " +
-                   html_text(cell) + " #" + std::to_string(*listed) + "</a></p>\r\n";
+                   html_text(cell) + " #" + std::to_string(*listed) + "</a></p>" + report_line_end;
         }
         for (const std::uint32_t part : parts) {
             html += " <span class=\"part\">" + html_text(listing.placements().part_name(part)) + "</span>";
         }
-        return html + "</p>\r\n";
+        return html + "</p>" + report_line_end;
     }
 
     // A top cell is drawn in the first picture of a part that places it, and
