@@ -1,6 +1,6 @@
 #include "audit/check/formats.h"
 
-#include <iterator>
+#include "audit/format_table.h"
 
 std::unique_ptr<ReportFormat> make_text_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_json_format(ReportSink& out);
@@ -26,15 +26,7 @@ constexpr NamedFormat named_formats[] = {
     {"html", FormatKind::html, nullptr, false},  // made with its bound of pictures
 };
 
-constexpr bool listed_in_enum_order() {
-    for (std::size_t at = 0; at < std::size(named_formats); ++at) {
-        if (static_cast<std::size_t>(named_formats[at].kind) != at) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(listed_in_enum_order(), "named_format() indexes the table by the enum");
+static_assert(listed_in_enum_order(named_formats), "named_format() indexes the table by the enum");
 
 const NamedFormat& named_format(FormatKind kind) {
     return named_formats[static_cast<std::size_t>(kind)];
@@ -43,22 +35,11 @@ const NamedFormat& named_format(FormatKind kind) {
 }  // namespace
 
 std::optional<FormatKind> format_by_name(std::string_view name) {
-    for (const NamedFormat& format : named_formats) {
-        if (format.name == name) {
-            return format.kind;
-        }
-    }
-    return std::nullopt;
+    return kind_by_name(named_formats, name);
 }
 
 std::string format_names() {
-    std::string names;
-    const std::size_t count = std::size(named_formats);
-    for (std::size_t at = 0; at < count; ++at) {
-        names += at == 0 ? "" : at + 1 == count ? " or " : ", ";
-        names += named_formats[at].name;
-    }
-    return names;
+    return names_listed(named_formats);
 }
 
 bool locates_findings(FormatKind kind) {

@@ -88,7 +88,7 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
             }
             const auto kind = diff_format_by_name(*format);
             if (!kind) {
-                return {std::nullopt, "unknown format " + *format + " (text, json or html)"};
+                return {std::nullopt, "unknown format " + *format + " (" + diff_format_names() + ")"};
             }
             parsed.format = *kind;
         } else if (argument == "--output") {

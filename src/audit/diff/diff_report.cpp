@@ -1,8 +1,7 @@
 #include "audit/diff/diff_report.h"
 
-#include <iterator>
-
 #include "audit/diff/document_diff.h"
+#include "audit/format_table.h"
 #include "document/json_string.h"
 
 std::unique_ptr<DiffReportFormat> make_diff_text_format(ReportSink& out, const DiffReportSetting& setting);
@@ -13,7 +12,7 @@ namespace {
 
 struct NamedDiffFormat {
     std::string_view name;
-    DiffFormat format;
+    DiffFormat kind;
     std::unique_ptr<DiffReportFormat> (*make)(ReportSink& out, const DiffReportSetting& setting);
 };
 constexpr NamedDiffFormat named_formats[] = {
@@ -22,15 +21,7 @@ constexpr NamedDiffFormat named_formats[] = {
     {"html", DiffFormat::html, make_diff_page},
 };
 
-constexpr bool listed_in_enum_order() {
-    for (std::size_t at = 0; at < std::size(named_formats); ++at) {
-        if (static_cast<std::size_t>(named_formats[at].format) != at) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(listed_in_enum_order(), "make_diff_format() indexes the table by the enum");
+static_assert(listed_in_enum_order(named_formats), "make_diff_format() indexes the table by the enum");
 
 // Follows the spooled changes, in which those of a record stand together:
 // each change of a record but its addition opens or continues its impact.
@@ -94,12 +85,11 @@ bool write_pass(DiffReportFormat& format, const DocumentDiff& diff, ChangeSpool&
 }  // namespace
 
 std::optional<DiffFormat> diff_format_by_name(std::string_view name) {
-    for (const NamedDiffFormat& format : named_formats) {
-        if (format.name == name) {
-            return format.format;
-        }
-    }
-    return std::nullopt;
+    return kind_by_name(named_formats, name);
+}
+
+std::string diff_format_names() {
+    return names_listed(named_formats);
 }
 
 std::unique_ptr<DiffReportFormat> make_diff_format(DiffFormat format, ReportSink& out,

@@ -22,6 +22,8 @@ class PictureStore;
 enum class DiffFormat { text, json, html };
 
 std::optional<DiffFormat> diff_format_by_name(std::string_view name);
+// The formats' names for a message: "text, json or html".
+std::string diff_format_names();
 
 struct DiffCounts {
     std::uint64_t added = 0;
