@@ -30,7 +30,7 @@ bool write_in_pieces(const char* bytes, std::size_t count, std::size_t largest, 
 }
 
 // Puts standard output in binary mode, before the document's first byte: the
-// document holds no line end but its last, which it writes as CR LF itself.
+// document holds no line end but its last, written by write_line_end().
 void open_document_output();
 
 // The document's pieces are small and many: they gather in one buffer,
