@@ -61,7 +61,7 @@ void print_audit_error(const std::string& line) {
             shown += c;
         }
     }
-    std::fprintf(stderr, "complib-audit: %s%s", shown.c_str(), text_line_end);
+    std::fprintf(stderr, "complib-audit: %s%s", shown.c_str(), text_line_end.c_str());
     std::fflush(stderr);
 }
 

@@ -30,7 +30,7 @@ Choices listed(const std::string_view (&names)[count]) {
 }
 
 Choices diff_formats() {
-    return listed(diff_format_names);
+    return diff_format_choices();
 }
 Choices diff_fail_on() {
     return listed(diff_fail_on_names);

@@ -60,7 +60,8 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
         if (fetched == 0) {
             write_text("],\"count\":");
             write_number(record_count);
-            write_text("}\r\n");
+            write_char('}');
+            write_line_end();
             return finish_document();
         }
         if (++record_count > max_record_count) {

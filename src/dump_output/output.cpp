@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "json_writer/json_writer.h"
+
 namespace {
 
 bool stdout_is_console = false;
@@ -71,13 +73,6 @@ bool write_plain_ascii_string(const char* text) {
     return false;
 }
 
-void write_hex4(unsigned value) {
-    const char digits[] = "0123456789abcdef";
-    const char text[] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15],
-                         digits[(value >> 4) & 15], digits[value & 15]};
-    write_bytes(text, sizeof text);
-}
-
 std::string ansi_to_utf8(const char* text) {
     const int wide_count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
     if (wide_count == 0) {
@@ -103,26 +98,13 @@ std::string ansi_to_utf8(const char* text) {
     return utf8;
 }
 
-void write_escaped(const char* utf8, size_t length) {
-    write_char('"');
-    size_t unescaped = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\') {
-            continue;
-        }
-        write_bytes(utf8 + unescaped, i - unescaped);
-        unescaped = i + 1;
-        write_char('\\');
-        if (byte < 0x20) {
-            write_char('u');
-            write_hex4(byte);
-        } else {
-            write_char(static_cast<char>(byte));
-        }
-    }
-    write_bytes(utf8 + unescaped, length - unescaped);
-    write_char('"');
+// Through one string kept from text to text, without a call to the heap once
+// it is long enough.
+void write_escaped(std::string_view utf8) {
+    static std::string escaped;
+    escaped.clear();
+    append_json_string(escaped, utf8, nullptr);
+    write_bytes(escaped.data(), escaped.size());
 }
 
 }  // namespace
@@ -151,6 +133,10 @@ void open_document_output() {
                         GetConsoleMode(handle, &console_mode) != FALSE;
 }
 
+void write_line_end() {
+    write_text(json_line_end);
+}
+
 void write_number(int value) {
     write_decimal(value);
 }
@@ -177,11 +163,11 @@ void write_json_string(const char* text) {
         ++end;
     }
     if (*end == '\0') {
-        write_escaped(text, static_cast<size_t>(end - text));
+        write_escaped(std::string_view(text, static_cast<size_t>(end - text)));
         return;
     }
     const std::string utf8 = ansi_to_utf8(text);
-    write_escaped(utf8.data(), utf8.size());
+    write_escaped(utf8);
 }
 
 void write_hr_value(long result, const char* text) {

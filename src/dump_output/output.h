@@ -30,7 +30,7 @@ bool write_in_pieces(const char* bytes, std::size_t count, std::size_t largest, 
 }
 
 // Puts standard output in binary mode, before the document's first byte: the
-// document holds no line end but its last, which it writes as CR LF itself.
+// document holds no line end but its last, written by write_line_end().
 void open_document_output();
 
 // The document's pieces are small and many: they gather in one buffer,
@@ -61,6 +61,10 @@ inline void write_bytes(const char* piece, std::size_t count) {
 inline void write_text(const char* piece) {
     write_bytes(piece, std::strlen(piece));
 }
+
+// The document's one line end, after its last byte: a JSON file's, the
+// same on every platform.
+void write_line_end();
 
 // One byte, unchanged.
 inline void write_char(char byte) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,52 @@ inline std::string text_lines(const std::string& text) {
         out += c == '\n' ? text_end : std::string(1, c);
     }
     return out;
+}
+
+// Where in `report` a line ends in a bare LF, as a report that is not text
+// never ends one; empty when every line ends in CR LF.
+inline std::string bare_line_feed(const std::string& report) {
+    std::size_t line = 0;  // where the line of `at` starts
+    for (std::size_t at = report.find('\n'); at != std::string::npos; at = report.find('\n', line)) {
+        if (at == 0 || report[at - 1] != '\r') {
+            return "at byte " + std::to_string(at) + ", after: " + report.substr(line, at - line);
+        }
+        line = at + 1;
+    }
+    return "";
+}
+
+// The lines of a page's sections, each ended by LF, as the text they show.
+// A section's list stands on lines of its own after its heading, picture or
+// note, and ends the section.
+inline std::string page_lines(const std::string& page) {
+    std::string lines;
+    const std::string list = "\r\n<ul class=\"lines\">\r\n";
+    const std::string list_end = "</ul>\r\n</section>\r\n";
+    for (std::size_t at = page.find(list); at != std::string::npos; at = page.find(list, at)) {
+        at += list.size();
+        while (page.compare(at, 3, "<li") == 0 && (page[at + 3] == ' ' || page[at + 3] == '>')) {
+            const std::size_t begin = page.find('>', at) + 1;
+            const std::size_t end = page.find("</li>\r\n", begin);
+            std::string line = page.substr(begin, end - begin);
+            for (std::size_t amp = line.find('&'); amp != std::string::npos; amp = line.find('&', amp + 1)) {
+                for (const auto& [entity, shown] : {std::pair("&quot;", '"'), std::pair("&lt;", '<'),
+                                                    std::pair("&gt;", '>'), std::pair("&#39;", '\''),
+                                                    std::pair("&amp;", '&')}) {
+                    if (line.compare(amp, std::strlen(entity), entity) == 0) {
+                        line.replace(amp, std::strlen(entity), 1, shown);
+                        break;
+                    }
+                }
+            }
+            lines += line + "\n";
+            at = end + 7;
+        }
+        if (page.compare(at, list_end.size(), list_end) != 0) {
+            lines += "(a list that does not end its section)\n";
+        }
+    }
+    return lines;
 }
 
 // The string values of every `"key":` member of a JSON report, in its order,

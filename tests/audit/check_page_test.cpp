@@ -44,33 +44,6 @@ std::string outline(const std::string& page) {
     return lines;
 }
 
-// The lines of the page's sections, each ended by LF, their quotes as text.
-// A section's list stands on lines of its own after its heading, picture or
-// note, and ends the section.
-std::string page_lines(const std::string& page) {
-    std::string lines;
-    const std::string list = "\r\n<ul class=\"lines\">\r\n";
-    const std::string list_end = "</ul>\r\n</section>\r\n";
-    const std::string quote = "&quot;";
-    for (std::size_t at = page.find(list); at != std::string::npos; at = page.find(list, at)) {
-        at += list.size();
-        while (page.compare(at, 4, "<li ") == 0) {
-            const std::size_t begin = page.find('>', at) + 1;
-            const std::size_t end = page.find("</li>\r\n", begin);
-            std::string line = page.substr(begin, end - begin);
-            for (std::size_t q = line.find(quote); q != std::string::npos; q = line.find(quote, q + 1)) {
-                line.replace(q, quote.size(), "\"");
-            }
-            lines += line + "\n";
-            at = end + 7;
-        }
-        if (page.compare(at, list_end.size(), list_end) != 0) {
-            lines += "(a list that does not end its section)\n";
-        }
-    }
-    return lines;
-}
-
 struct CheckPageCase {
     const char* name;
     std::string cells;  // the cell database, or none
@@ -137,6 +110,7 @@ TEST_P(CheckPageTest, EachRecordHasItsSectionItsPictureAndItsLines) {
     EXPECT_EQ(page.err, "");
     EXPECT_EQ(page.status, 1u);
     EXPECT_EQ(page.out.substr(page.out.size() - std::min<std::size_t>(page.out.size(), 9)), "</html>\r\n");
+    EXPECT_EQ(bare_line_feed(page.out), "");
     EXPECT_EQ(outline(page.out), page_case.outline);
     // The text report's lines but its summary, the last.
     const std::size_t summary = text.out.rfind(text_end, text.out.size() - sizeof text_end);

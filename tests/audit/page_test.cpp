@@ -244,7 +244,16 @@ TEST_P(PageTest, SectionsAndMarksAreThoseOfTheChanges) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("<!DOCTYPE html>\r\n", 0), 0u);
     EXPECT_EQ(run.out.substr(run.out.size() - 9), "</html>\r\n");
+    EXPECT_EQ(bare_line_feed(run.out), "");
     EXPECT_EQ(outline(run.out), page_case.outline);
+    // The sections' lines are the text report's, but for its counts, each
+    // backslash shown doubled as every text of a page.
+    const ToolRun text = audit({"diff", old_document, new_document});
+    std::string lines = text.out.substr(text.out.find(text_end) + sizeof text_end - 1);
+    for (std::size_t at = lines.find('\\'); at != std::string::npos; at = lines.find('\\', at + 2)) {
+        lines.insert(at, 1, '\\');
+    }
+    EXPECT_EQ(text_lines(page_lines(run.out)), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, PageTest, ::testing::ValuesIn(page_cases),

@@ -27,32 +27,6 @@ std::string today() {
     return text;
 }
 
-// Hands the report to its output in blocks.
-class OutputSink : public ReportSink {
-public:
-    explicit OutputSink(ReportOutput& output) : output_(output) {}
-
-    void write(std::string_view text) override {
-        pending_ += text;
-        if (pending_.size() >= block_size) {
-            flush();
-        }
-    }
-
-    // False once a write has failed.
-    bool flush() {
-        written_ = written_ && output_.write(pending_);
-        pending_.clear();
-        return written_;
-    }
-
-private:
-    static constexpr std::size_t block_size = 64 * 1024;
-    ReportOutput& output_;
-    std::string pending_;
-    bool written_ = true;
-};
-
 bool open_all(const std::vector<std::string>& arguments, std::vector<Input>& inputs) {
     for (const std::string& argument : arguments) {
         inputs.push_back(open_input(argument));

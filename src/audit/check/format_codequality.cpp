@@ -1,6 +1,5 @@
 #include "audit/check/artifact.h"
 #include "audit/check/formats.h"
-#include "document/json_string.h"
 
 namespace {
 
@@ -12,7 +11,10 @@ std::string_view quality_severity(Severity severity) {
 // One entry for each finding outside the baseline.
 class CodeQualityFormat : public ReportFormat {
 public:
-    explicit CodeQualityFormat(ReportSink& out) : out_(out) { out_.write("["); }
+    explicit CodeQualityFormat(ReportSink& out) : json_(out) {
+        json_->array_begin(JsonWriter::Layout::item_lines);
+        json_.flush();
+    }
 
     void add(const ReportedFinding& reported) override {
         if (reported.suppressed()) {
@@ -20,27 +22,31 @@ public:
         }
         const Finding& finding = reported.finding;
         const RuleInfo& rule = rule_info(finding.rule);
-        start_item(line_, first_);
-        line_ += "{\"description\":";
-        append_json_string(line_, text_escaped(finding.message));
-        line_ += ",\"check_name\":";
-        append_json_string(line_, rule.id);
-        line_ += ",\"fingerprint\":";
-        append_json_string(line_, reported.fingerprint);
-        line_ += ",\"severity\":";
-        append_json_string(line_, quality_severity(rule.severity));
-        line_ += ",\"location\":{\"path\":";
-        line_ += path_.of(reported.artifact);
-        line_ += ",\"lines\":{\"begin\":1}}}";
-        out_.write(line_);
+        json_->object_begin()
+            .attribute("description", text_escaped(finding.message))
+            .attribute("check_name", rule.id)
+            .attribute("fingerprint", reported.fingerprint)
+            .attribute("severity", quality_severity(rule.severity))
+            .key("location")
+            .object_begin()
+            .key("path")
+            .json(path_.of(reported.artifact))
+            .key("lines")
+            .object_begin()
+            .attribute("begin", 1)
+            .object_end()
+            .object_end()
+            .object_end();
+        json_.flush();
     }
 
-    void finish(const Summary&) override { out_.write("\r\n]\r\n"); }
+    void finish(const Summary&) override {
+        json_->array_end().end_document();
+        json_.flush();
+    }
 
 private:
-    ReportSink& out_;
-    bool first_ = true;
-    std::string line_;
+    SinkJson json_;
     ArtifactJson path_{quality_path};
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "audit/check/formats.h"
+#include "audit/line_end.h"
 #include "audit/page/html_text.h"
 #include "audit/page/page_frame.h"
 #include "audit/page/picture.h"
@@ -53,7 +54,7 @@ public:
             reported.approval ? " (approved: " + html_text(reported.approval->reason) + ")" : " (" + state + ")";
         section_.lines += "<li class=\"" + (reported.suppressed() ? "suppressed" : std::string(severity_name(rule.severity))) +
                           "\">" + html_text(finding_line(reported)) + (reported.suppressed() ? because : "") +
-                          "</li>\r\n";
+                          "</li>" + report_line_end;
         if (finding.pins.empty()) {
             return;
         }
@@ -80,8 +81,10 @@ public:
                            std::to_string(summary.warnings) + "</td><td data-count=\"baselined\">" +
                            std::to_string(summary.suppressed) + "</td><td data-count=\"approved\">" +
                            std::to_string(summary.approved) +
-                           "</td></tr></tbody></table>\r\n<h2>By rule</h2><table><thead><tr><th>rule</th><th>severity</th>"
-                           "<th>reported</th><th>baselined</th><th>approved</th><th>ran</th></tr></thead><tbody>\r\n";
+                           "</td></tr></tbody></table>" + report_line_end +
+                           "<h2>By rule</h2><table><thead><tr><th>rule</th><th>severity</th>"
+                           "<th>reported</th><th>baselined</th><th>approved</th><th>ran</th></tr></thead><tbody>" +
+                           report_line_end;
         for (const RuleInfo& rule : all_rules()) {
             const RuleOutcome& outcome = summary.rules[static_cast<std::size_t>(rule.rule)];
             const std::string id(rule.id);
@@ -90,9 +93,9 @@ public:
                     "</td><td>" + std::to_string(outcome.suppressed) + "</td><td>" + std::to_string(outcome.approved) +
                     "</td><td>" +
                     (outcome.not_run.empty() ? std::string("yes") : "no: " + html_text(outcome.not_run)) +
-                    "</td></tr>\r\n";
+                    "</td></tr>" + report_line_end;
         }
-        out_.write(page_end(html + "</tbody></table></section>\r\n"));
+        out_.write(page_end(html + "</tbody></table></section>" + report_line_end));
     }
 
 private:
@@ -129,22 +132,22 @@ private:
                                                     : "approved";
         std::string html = "<section class=\"record\" id=\"" + anchor + "\" data-kind=\"" +
                            (many ? std::string("document") : std::string(kind)) + "\" data-severity=\"" + severity +
-                           "\" data-rules=\"" + rules + "\">\r\n<h2><a href=\"#" + anchor + "\">" +
+                           "\" data-rules=\"" + rules + "\">" + report_line_end + "<h2><a href=\"#" + anchor + "\">" +
                            (many ? "the " + std::string(kind) + " document, " + html_text(section_.file)
                                  : std::string(kind) + " " + html_text(section_.record)) +
-                           "</a><span class=\"tag\">" + severity + "</span></h2>\r\n";
+                           "</a><span class=\"tag\">" + severity + "</span></h2>" + report_line_end;
         // Each piece written as it is: a cell of many pins has a picture of many megabytes.
         out_.write(html);
         if (section_.pictured) {
             out_.write(cell_picture(section_.marks, std::nullopt));
-            out_.write("\r\n");
+            out_.write(report_line_end);
         } else if (section_.unpictured) {
             out_.write("<p class=\"no-picture\">Not pictured: the page draws at most " + std::to_string(pictures_) +
-                       " cells (--pictures).</p>\r\n");
+                       " cells (--pictures).</p>" + report_line_end);
         }
-        out_.write("<ul class=\"lines\">\r\n");
+        out_.write("<ul class=\"lines\">" + report_line_end);
         out_.write(section_.lines);
-        out_.write("</ul>\r\n</section>\r\n");
+        out_.write("</ul>" + report_line_end + "</section>" + report_line_end);
     }
 
     ReportSink& out_;

@@ -1,15 +1,13 @@
 #include "audit/check/formats.h"
-#include "document/json_string.h"
 
 namespace {
 
 class JsonFormat : public ReportFormat {
 public:
-    explicit JsonFormat(ReportSink& out) : out_(out) {
-        out_.write(R"({"report":"complib-audit check","fingerprints":)");
-        std::string scheme;
-        append_json_string(scheme, fingerprint_scheme);
-        out_.write(scheme + R"(,"findings":[)");
+    explicit JsonFormat(ReportSink& out) : json_(out) {
+        json_->object_begin().attribute("report", "complib-audit check").attribute("fingerprints", fingerprint_scheme);
+        json_->key("findings").array_begin(JsonWriter::Layout::item_lines);
+        json_.flush();
     }
 
     // Each finding's text is built in one buffer, kept from finding to
@@ -17,70 +15,64 @@ public:
     void add(const ReportedFinding& reported) override {
         const Finding& finding = reported.finding;
         const RuleInfo& rule = rule_info(finding.rule);
-        start_item(line_, first_);
-        line_ += "{\"rule\":";
-        append_json_string(line_, rule.id);
-        line_ += ",\"severity\":";
-        append_json_string(line_, severity_name(rule.severity));
-        line_ += ",\"file\":";
-        append_json_string(line_, reported.file);
-        line_ += ",\"record\":";
-        append_json_string(line_, finding.record);
-        line_ += ",\"path\":";
-        append_json_string(line_, finding.path);
-        line_ += ",\"message\":";
-        append_json_string(line_, finding.message);
-        line_ += ",\"fingerprint\":";
-        append_json_string(line_, reported.fingerprint);
-        line_ += reported.suppressed() ? ",\"suppressed\":true" : ",\"suppressed\":false";
-        line_ += ",\"state\":";
-        append_json_string(line_, state_name(reported.state));
+        json_->object_begin()
+            .attribute("rule", rule.id)
+            .attribute("severity", severity_name(rule.severity))
+            .attribute("file", reported.file)
+            .attribute("record", finding.record)
+            .attribute("path", finding.path)
+            .attribute("message", finding.message)
+            .attribute("fingerprint", reported.fingerprint)
+            .attribute("suppressed", reported.suppressed())
+            .attribute("state", state_name(reported.state));
         if (reported.approval) {
-            line_ += ",\"reason\":";
-            append_json_string(line_, reported.approval->reason);
+            json_->attribute("reason", reported.approval->reason);
         }
-        line_ += '}';
-        out_.write(line_);
+        json_->object_end();
+        json_.flush();
     }
 
     void finish(const Summary& summary) override {
-        out_.write("\r\n],\"stale_baseline\":[");
-        for (std::size_t at = 0; at < summary.stale_baseline.size(); ++at) {
-            const std::array<char, fingerprint_digits> print = fingerprint_text(summary.stale_baseline[at]);
-            out_.write(std::string(at == 0 ? "\"" : ",\"") + std::string(print.data(), print.size()) + "\"");
+        json_->array_end().key("stale_baseline").array_begin();
+        for (const Fingerprint print : summary.stale_baseline) {
+            const std::array<char, fingerprint_digits> text = fingerprint_text(print);
+            json_->value(std::string_view(text.data(), text.size()));
         }
-        out_.write("],\"stale_approvals\":[" + approvals(summary.stale_approvals) + "],\"expired_approvals\":[" +
-                   approvals(summary.expired_approvals) + "],\"summary\":{\"errors\":" +
-                   std::to_string(summary.errors) + ",\"warnings\":" + std::to_string(summary.warnings) +
-                   ",\"suppressed\":" + std::to_string(summary.suppressed) +
-                   ",\"approved\":" + std::to_string(summary.approved) + "}}\r\n");
+        json_->array_end();
+        approvals("stale_approvals", summary.stale_approvals);
+        approvals("expired_approvals", summary.expired_approvals);
+        json_->key("summary")
+            .object_begin()
+            .attribute("errors", summary.errors)
+            .attribute("warnings", summary.warnings)
+            .attribute("suppressed", summary.suppressed)
+            .attribute("approved", summary.approved)
+            .object_end()
+            .object_end()
+            .end_document();
+        json_.flush();
     }
 
 private:
-    static std::string approvals(const std::vector<const Approval*>& listed) {
-        std::string text;
+    void approvals(std::string_view key, const std::vector<const Approval*>& listed) {
+        json_->key(key).array_begin();
         for (const Approval* approval : listed) {
-            text += text.empty() ? "{\"approval\":" : ",{\"approval\":";
-            text += std::to_string(approval->number) + ",\"rule\":";
-            append_json_string(text, rule_info(approval->rule).id);
-            text += ",\"record\":";
-            append_json_string(text, approval->record);
+            json_->object_begin()
+                .attribute("approval", approval->number)
+                .attribute("rule", rule_info(approval->rule).id)
+                .attribute("record", approval->record);
             if (approval->path) {
-                text += ",\"path\":";
-                append_json_string(text, *approval->path);
+                json_->attribute("path", *approval->path);
             }
             if (approval->expires) {
-                text += ",\"expires\":";
-                append_json_string(text, *approval->expires);
+                json_->attribute("expires", *approval->expires);
             }
-            text += '}';
+            json_->object_end();
         }
-        return text;
+        json_->array_end();
     }
 
-    ReportSink& out_;
-    bool first_ = true;
-    std::string line_;
+    SinkJson json_;
 };
 
 }  // namespace

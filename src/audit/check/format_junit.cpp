@@ -4,6 +4,7 @@
 #include "audit/check/formats.h"
 #include "audit/check/labels.h"
 #include "document/format_character.h"
+#include "audit/line_end.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ public:
         const auto rule = static_cast<std::size_t>(reported.finding.rule);
         if (!reported.suppressed() && shown_[rule]++ < shown_per_rule) {
             std::string cut;
-            listed_[rule] += xml_escaped(cut_line(finding_line(reported), kept_line_bytes, cut)) + "\r\n";
+            listed_[rule] += xml_escaped(cut_line(finding_line(reported), kept_line_bytes, cut)) + report_line_end;
         }
     }
 
@@ -87,22 +88,22 @@ public:
         const std::string counts =
             attribute("tests", rule_count) + attribute("failures", failed) + attribute("errors", std::uint64_t{0}) +
             attribute("skipped", skipped);
-        out_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
-        out_.write("<testsuites" + attribute("name", suite) + counts + ">\r\n");
-        out_.write("  <testsuite" + attribute("name", suite) + counts + ">\r\n");
+        out_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + report_line_end);
+        out_.write("<testsuites" + attribute("name", suite) + counts + ">" + report_line_end);
+        out_.write("  <testsuite" + attribute("name", suite) + counts + ">" + report_line_end);
         for (const RuleInfo& rule : all_rules()) {
             write_case(rule, summary.rules[static_cast<std::size_t>(rule.rule)]);
         }
-        const std::string approvals = approval_lines(summary, "\r\n");
+        const std::string approvals = approval_lines(summary, report_line_end);
         if (!approvals.empty()) {
             std::string lines;
-            for (std::size_t at = 0, end = 0; at < approvals.size(); at = end + 2) {
-                end = approvals.find("\r\n", at);
-                lines += xml_escaped(std::string_view(approvals).substr(at, end - at)) + "\r\n";
+            for (std::size_t at = 0, end = 0; at < approvals.size(); at = end + report_line_end.size()) {
+                end = approvals.find(report_line_end, at);
+                lines += xml_escaped(std::string_view(approvals).substr(at, end - at)) + report_line_end;
             }
-            out_.write("    <system-out>" + lines + "</system-out>\r\n");
+            out_.write("    <system-out>" + lines + "</system-out>" + report_line_end);
         }
-        out_.write("  </testsuite>\r\n</testsuites>\r\n");
+        out_.write("  </testsuite>" + report_line_end + "</testsuites>" + report_line_end);
     }
 
 private:
@@ -113,20 +114,21 @@ private:
         std::string lines = listed_[static_cast<std::size_t>(rule.rule)];
         if (outcome.reported > shown_per_rule) {
             lines += "and " + counted(outcome.reported - shown_per_rule, "more finding") +
-                     " of this rule in the text and JSON reports\r\n";
+                     " of this rule in the text and JSON reports" + report_line_end;
         }
         return lines;
     }
 
     void write_case(const RuleInfo& rule, const RuleOutcome& outcome) {
-        out_.write("    <testcase" + attribute("classname", suite) + attribute("name", rule.id) + ">\r\n");
+        out_.write("    <testcase" + attribute("classname", suite) + attribute("name", rule.id) + ">" +
+                   report_line_end);
         std::string output;
         if (!outcome.not_run.empty()) {
-            out_.write("      <skipped" + attribute("message", outcome.not_run) + "/>\r\n");
+            out_.write("      <skipped" + attribute("message", outcome.not_run) + "/>" + report_line_end);
         } else if (outcome.fails) {
             out_.write("      <failure" + attribute("type", severity_name(rule.severity)) +
-                       attribute("message", counted(outcome.reported, "finding")) + ">\r\n" +
-                       listed(rule, outcome) + "      </failure>\r\n");
+                       attribute("message", counted(outcome.reported, "finding")) + ">" + report_line_end +
+                       listed(rule, outcome) + "      </failure>" + report_line_end);
         } else if (outcome.reported > 0) {
             output = listed(rule, outcome);
         }
@@ -135,12 +137,12 @@ private:
             counts = counted(outcome.suppressed, "finding") + " suppressed by the baseline";
         }
         if (outcome.approved > 0) {
-            counts += (counts.empty() ? "" : "\r\n") + counted(outcome.approved, "finding") + " approved";
+            counts += (counts.empty() ? "" : report_line_end) + counted(outcome.approved, "finding") + " approved";
         }
         if (!output.empty() || !counts.empty()) {
-            out_.write("      <system-out>" + output + counts + "</system-out>\r\n");
+            out_.write("      <system-out>" + output + counts + "</system-out>" + report_line_end);
         }
-        out_.write("    </testcase>\r\n");
+        out_.write("    </testcase>" + report_line_end);
     }
 
     ReportSink& out_;

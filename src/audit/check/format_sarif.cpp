@@ -2,7 +2,6 @@
 #include "audit/check/artifact.h"
 #include "audit/check/formats.h"
 #include "audit/check/labels.h"
-#include "document/json_string.h"
 
 namespace {
 
@@ -40,10 +39,10 @@ std::string_view suppression_justification(const ReportedFinding& reported) {
 // repository's configuration raises it.
 constexpr std::size_t shown_results = 1000;
 
-// The run's invocation with its working directory, where GitHub takes the
-// repository's root from for locations given as absolute file URIs; empty
-// when the directory cannot be told.
-std::string invocation() {
+// The run's working directory as a URI, where GitHub takes the repository's
+// root from for locations given as absolute file URIs; empty when the
+// directory cannot be told.
+std::string working_directory() {
     const std::string folder = current_folder();
     if (folder.empty()) {
         return "";
@@ -52,73 +51,112 @@ std::string invocation() {
     if (uri.empty() || uri.back() != '/') {
         uri += '/';
     }
-    return ",\"invocations\":[{\"executionSuccessful\":true,\"workingDirectory\":{\"uri\":" + json_string(uri) + "}}]";
+    return uri;
 }
 
-void append_text_object(std::string& out, const char* key, std::string_view text) {
-    out += ",\"";
-    out += key;
-    out += "\":{\"text\":";
-    append_json_string(out, text);
-    out += '}';
+void text_object(JsonWriter& json, std::string_view key, std::string_view text) {
+    json.key(key).object_begin().attribute("text", text).object_end();
 }
 
 class SarifFormat : public ReportFormat {
 public:
-    explicit SarifFormat(ReportSink& out) : out_(out), fingerprint_key_(json_string(fingerprint_key())) {
-        std::string head =
-            "{\"$schema\":\"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json\","
-            "\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"complib-audit\",\"rules\":[";
-        bool first_rule = true;
-        std::string line;
+    explicit SarifFormat(ReportSink& out) : json_(out), fingerprint_key_(fingerprint_key()) {
+        json_->object_begin()
+            .attribute("$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json")
+            .attribute("version", "2.1.0")
+            .key("runs")
+            .array_begin()
+            .object_begin()
+            .key("tool")
+            .object_begin()
+            .key("driver")
+            .object_begin()
+            .attribute("name", "complib-audit")
+            .key("rules")
+            .array_begin(JsonWriter::Layout::item_lines);
         for (const RuleInfo& rule : all_rules()) {
-            start_item(line, first_rule);
-            head += line + "{\"id\":";
-            append_json_string(head, rule.id);
-            append_text_object(head, "shortDescription", rule.summary);
-            append_text_object(head, "fullDescription", sentence(rule.finding));
-            append_text_object(head, "help", sentence(rule.remedy));
-            head += ",\"defaultConfiguration\":{\"level\":";
-            append_json_string(head, severity_name(rule.severity));
-            head += "}}";
+            json_->object_begin().attribute("id", rule.id);
+            text_object(*json_, "shortDescription", rule.summary);
+            text_object(*json_, "fullDescription", sentence(rule.finding));
+            text_object(*json_, "help", sentence(rule.remedy));
+            json_->key("defaultConfiguration")
+                .object_begin()
+                .attribute("level", severity_name(rule.severity))
+                .object_end()
+                .object_end();
         }
-        head += "\r\n]}},\"results\":[";
-        out_.write(head);
+        json_->array_end().object_end().object_end().key("results").array_begin(JsonWriter::Layout::item_lines);
+        json_.flush();
     }
 
     void add(const ReportedFinding& reported) override {
         const Finding& finding = reported.finding;
         const RuleInfo& rule = rule_info(finding.rule);
-        start_item(line_, first_);
-        line_ += "{\"ruleId\":";
-        append_json_string(line_, rule.id);
-        line_ += ",\"ruleIndex\":" + std::to_string(static_cast<std::size_t>(finding.rule));
-        line_ += ",\"level\":";
-        append_json_string(line_, severity_name(rule.severity));
-        line_ += ",\"message\":{\"text\":";
-        append_json_string(line_, text_escaped(finding.message));
-        line_ += "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":";
         const std::string& uri = uri_.of(reported.artifact);
         absolute_ = absolute_ || uri.compare(0, 6, "\"file:") == 0;
-        line_ += uri;
-        line_ += "},\"region\":{\"startLine\":1}},\"logicalLocations\":[";
-        append_logical_locations(finding);
-        line_ += "]}],\"partialFingerprints\":{" + fingerprint_key_ + ":";
-        append_json_string(line_, reported.fingerprint);
-        line_ += '}';
+        json_->object_begin()
+            .attribute("ruleId", rule.id)
+            .attribute("ruleIndex", static_cast<std::size_t>(finding.rule))
+            .attribute("level", severity_name(rule.severity));
+        text_object(*json_, "message", text_escaped(finding.message));
+        json_->key("locations")
+            .array_begin()
+            .object_begin()
+            .key("physicalLocation")
+            .object_begin()
+            .key("artifactLocation")
+            .object_begin()
+            .key("uri")
+            .json(uri)
+            .object_end()
+            .key("region")
+            .object_begin()
+            .attribute("startLine", 1)
+            .object_end()
+            .object_end()
+            .key("logicalLocations")
+            .array_begin();
+        logical_locations(finding);
+        json_->array_end()
+            .object_end()
+            .array_end()
+            .key("partialFingerprints")
+            .object_begin()
+            .attribute(fingerprint_key_, reported.fingerprint)
+            .object_end();
         const std::string_view justification = suppression_justification(reported);
         if (!justification.empty()) {
-            line_ += ",\"suppressions\":[{\"kind\":\"external\",\"status\":\"accepted\",\"justification\":";
-            append_json_string(line_, justification);
-            line_ += "}]";
+            json_->key("suppressions")
+                .array_begin()
+                .object_begin()
+                .attribute("kind", "external")
+                .attribute("status", "accepted")
+                .attribute("justification", justification)
+                .object_end()
+                .array_end();
         }
-        line_ += '}';
-        out_.write(line_);
+        json_->object_end();
+        json_.flush();
         ++results_;
     }
 
     void finish(const Summary&) override {
-        out_.write("\r\n]" + (absolute_ ? invocation() : std::string()) + "}]}\r\n");
+        json_->array_end();
+        const std::string folder = absolute_ ? working_directory() : std::string();
+        if (!folder.empty()) {
+            json_->key("invocations")
+                .array_begin()
+                .object_begin()
+                .attribute("executionSuccessful", true)
+                .key("workingDirectory")
+                .object_begin()
+                .attribute("uri", folder)
+                .object_end()
+                .object_end()
+                .array_end();
+        }
+        json_->object_end().array_end().object_end().end_document();
+        json_.flush();
         if (results_ > shown_results) {
             print_audit_error("warning: the SARIF report has " + std::to_string(results_) +
                               " results, and GitHub code scanning shows the first " + std::to_string(shown_results) +
@@ -128,30 +166,24 @@ public:
 
 private:
     // The record (but for a finding of many records), then the element in it.
-    void append_logical_locations(const Finding& finding) {
+    void logical_locations(const Finding& finding) {
         const bool of_record = finding.record != many_records;
         if (of_record) {
-            line_ += "{\"name\":";
-            append_json_string(line_, finding.record);
-            line_ += ",\"kind\":\"object\"}";
+            json_->object_begin().attribute("name", finding.record).attribute("kind", "object").object_end();
         }
         if (!finding.path.empty()) {
-            line_ += of_record ? ",{\"name\":" : "{\"name\":";
-            append_json_string(line_, finding.path);
+            json_->object_begin().attribute("name", finding.path);
             if (of_record) {
-                line_ += ",\"fullyQualifiedName\":";
-                append_json_string(line_, quoted(finding.record) + " / " + finding.path);
+                json_->attribute("fullyQualifiedName", quoted(finding.record) + " / " + finding.path);
             }
-            line_ += ",\"kind\":\"element\"}";
+            json_->attribute("kind", "element").object_end();
         }
     }
 
-    ReportSink& out_;
-    const std::string fingerprint_key_;  // as a JSON string
-    bool first_ = true;
+    SinkJson json_;
+    const std::string fingerprint_key_;
     bool absolute_ = false;  // a result's location is an absolute file URI
     std::size_t results_ = 0;
-    std::string line_;
     ArtifactJson uri_{artifact_uri};
 };
 

@@ -1,6 +1,6 @@
 #include "audit/check/formats.h"
 
-#include <iterator>
+#include "audit/format_table.h"
 
 std::unique_ptr<ReportFormat> make_text_format(ReportSink& out);
 std::unique_ptr<ReportFormat> make_json_format(ReportSink& out);
@@ -26,15 +26,7 @@ constexpr NamedFormat named_formats[] = {
     {"html", FormatKind::html, nullptr, false},  // made with its bound of pictures
 };
 
-constexpr bool listed_in_enum_order() {
-    for (std::size_t at = 0; at < std::size(named_formats); ++at) {
-        if (static_cast<std::size_t>(named_formats[at].kind) != at) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(listed_in_enum_order(), "named_format() indexes the table by the enum");
+static_assert(listed_in_enum_order(named_formats), "named_format() indexes the table by the enum");
 
 const NamedFormat& named_format(FormatKind kind) {
     return named_formats[static_cast<std::size_t>(kind)];
@@ -43,11 +35,7 @@ const NamedFormat& named_format(FormatKind kind) {
 }  // namespace
 
 std::vector<std::string_view> format_choices() {
-    std::vector<std::string_view> names;
-    for (const NamedFormat& format : named_formats) {
-        names.push_back(format.name);
-    }
-    return names;
+    return names_of(named_formats);
 }
 
 bool locates_findings(FormatKind kind) {

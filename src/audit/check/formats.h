@@ -1,5 +1,5 @@
-// The report's formats, each writing UTF-8 to `out`: the text with the
-// platform's line ends, the others with CR LF everywhere.
+// The check's formats, each writing UTF-8 to `out` with the line ends of
+// audit/line_end.h.
 #pragma once
 
 #include <cstddef>
@@ -30,13 +30,6 @@ std::string finding_line(const ReportedFinding& reported);
 // as itself; also the message that the formats read in a CI server's pages
 // hold.
 std::string text_escaped(std::string_view text);
-
-// Starts `line` as the next item of an array written an item a line:
-// CR LF before the first, a comma and CR LF before the others.
-inline void start_item(std::string& line, bool& first) {
-    line = first ? "\r\n" : ",\r\n";
-    first = false;
-}
 
 // The text format's summary line, without its line end; with approvals,
 // ", N approved, M stale approvals" at its end.

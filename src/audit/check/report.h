@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audit/check/approvals.h"
+#include "audit/report_sink.h"
 #include "audit/check/finding.h"
 #include "document/document.h"
 
@@ -69,13 +70,6 @@ struct ReportedFinding {
     bool opens_record;             // the first of a record's findings (not of findings of no one record)
 
     bool suppressed() const { return state != FindingState::fresh; }
-};
-
-// Where a format writes its text, piece by piece.
-class ReportSink {
-public:
-    virtual ~ReportSink() = default;
-    virtual void write(std::string_view text) = 0;
 };
 
 class ReportFormat {

@@ -15,88 +15,6 @@
 
 namespace {
 
-// Follows the spooled changes, in which those of a record stand together:
-// each change of a record but its addition opens or continues its impact.
-class ImpactGroups {
-public:
-    // The impact of the record of the changes before `change` (null: the
-    // end), when `change` is of another record; false when it is not.
-    bool ended(const Change* change, const DocumentDiff& diff, CellImpact& impact) {
-        const bool same_record = change && open_ && change->record && *change->record == open_->record &&
-                                 change->record_occurrence == occurrence_;
-        if (same_record) {
-            open_->breaking = open_->breaking || change->breaking;
-            return false;
-        }
-        const bool had = open_.has_value();
-        if (had) {
-            impact = std::move(*open_);
-            open_.reset();
-        }
-        if (change && change->record && !(change->kind == ChangeKind::added && change->path.empty())) {
-            const std::string& record = *change->record;
-            open_ = CellImpact{record, change->record_occurrence,
-                               record_path(record, change->record_occurrence, diff.record_ambiguous(record)),
-                               change->breaking};
-            occurrence_ = change->record_occurrence;
-        }
-        return had;
-    }
-
-private:
-    std::optional<CellImpact> open_;
-    std::uint32_t occurrence_ = 0;
-};
-
-// One pass over the spooled changes: each written, when `changes`, and each
-// cell's impact after its last change, when `listing`.
-bool write_pass(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, ChangeSpool& spool, bool changes,
-                PartListing* listing) {
-    if (!spool.rewind()) {
-        return false;
-    }
-    ImpactGroups groups;
-    CellImpact impact;
-    Change change;
-    bool first_change = true;
-    bool first_impact = true;
-    bool more = true;
-    while (more) {
-        more = spool.next(change);
-        if (listing && groups.ended(more ? &change : nullptr, diff, impact)) {
-            if (!out.write(report_impact(format, impact, *listing, first_impact))) {
-                return false;
-            }
-            first_impact = false;
-        }
-        if (!more || !changes) {
-            continue;
-        }
-        const bool record_ambiguous = change.record && diff.record_ambiguous(*change.record);
-        change.ambiguous = change.ambiguous || record_ambiguous;
-        if (!out.write(report_change(format, change, change_path(change, record_ambiguous), first_change))) {
-            return false;
-        }
-        first_change = false;
-    }
-    return spool.good();
-}
-
-// Writes the head, the spooled changes, the impact of the changed cells
-// (after each cell's changes in the text, after all changes in JSON) and the
-// end; false when the report or the spool failed (`out` tells which).
-bool write_report(ReportOutput& out, DiffFormat format, const DocumentDiff& diff, const DiffCounts& counts,
-                  PartListing* listing, ChangeSpool& spool) {
-    if (!out.write(report_head(format, diff.mode(), counts))) {
-        return false;
-    }
-    if (format == DiffFormat::text || !listing) {
-        return write_pass(out, format, diff, spool, true, listing) && out.write(report_end(format));
-    }
-    return write_pass(out, format, diff, spool, true, nullptr) && out.write(report_impact_head(format)) &&
-           write_pass(out, format, diff, spool, false, listing) && out.write(report_end(format));
-}
-
 // The documents, then the parts document, then the cell document of a
 // parts diff's page.
 std::vector<std::string> input_arguments(const DiffArguments& arguments) {
@@ -165,7 +83,7 @@ ParsedDiffArguments parse_diff_arguments(const std::vector<std::string>& argumen
         return {std::nullopt, "diff takes two documents, OLD and NEW"};
     }
     const auto written = [&parsed](std::string_view format) {
-        return diff_format_names[static_cast<std::size_t>(parsed.format)] == format;
+        return diff_format_choices()[static_cast<std::size_t>(parsed.format)] == format;
     };
     parsed.old_document = line.operands[0];
     parsed.new_document = line.operands[1];
@@ -253,16 +171,14 @@ int run_diff(const DiffArguments& arguments) {
         counts.affected_parts = affected->count();
     }
     const std::unique_ptr<ReportOutput> out = ReportOutput::open(arguments.output);
-    const auto write = [&](std::string_view text) { return out->write(text); };
+    OutputSink sink(*out);
     std::optional<PartListing> listing;
     if (placements) {
         listing.emplace(*placements);
     }
-    PartListing* const listed = listing ? &*listing : nullptr;
-    const DiffPageSetting setting{old_input.name, new_input.name, diff->mode(), arguments.cells, listed,
-                                  counts.affected_parts};
-    const bool written = page ? write_diff_page(write, setting, *diff, spool, pictures)
-                              : write_report(*out, arguments.format, *diff, counts, listed, spool);
+    const DiffReportSetting setting{*diff, old_input.name, new_input.name, listing ? &*listing : nullptr, &pictures};
+    const std::unique_ptr<DiffReportFormat> format = make_diff_format(arguments.format, sink, setting);
+    const bool written = write_diff_report(*format, setting, counts, spool, sink);
     if (!written || !out->commit()) {
         print_audit_error(spool.good() ? out->failure() : temporary_failed_message());
         return audit_cannot_write;

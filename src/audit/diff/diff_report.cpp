@@ -1,136 +1,97 @@
 #include "audit/diff/diff_report.h"
 
-#include "audit/line_end.h"
+#include "audit/diff/document_diff.h"
+#include "audit/format_table.h"
 #include "document/json_string.h"
+
+std::unique_ptr<DiffReportFormat> make_diff_text_format(ReportSink& out, const DiffReportSetting& setting);
+std::unique_ptr<DiffReportFormat> make_diff_json_format(ReportSink& out, const DiffReportSetting& setting);
+std::unique_ptr<DiffReportFormat> make_diff_page(ReportSink& out, const DiffReportSetting& setting);
 
 namespace {
 
-// The parts the text names of a cell's impact; the JSON has them all.
-constexpr std::size_t text_part_names = 5;
+struct NamedDiffFormat {
+    std::string_view name;
+    DiffFormat kind;
+    std::unique_ptr<DiffReportFormat> (*make)(ReportSink& out, const DiffReportSetting& setting);
+};
+constexpr NamedDiffFormat named_formats[] = {
+    {"text", DiffFormat::text, make_diff_text_format},
+    {"json", DiffFormat::json, make_diff_json_format},
+    {"html", DiffFormat::html, make_diff_page},
+};
 
-// "1 part", "3 parts".
-std::string parts_counted(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " part" : " parts");
-}
+static_assert(listed_in_enum_order(named_formats), "make_diff_format() indexes the table by the enum");
 
-std::string bare_value(DiffFormat format, const Value& value) {
-    switch (value.type) {
-    case Value::Type::null:
-        return "null";
-    case Value::Type::integer:
-        return std::to_string(value.integer);
-    case Value::Type::text:
-        return json_string(value.text);
-    case Value::Type::xy: {
-        const char* separator = format == DiffFormat::json ? "," : ", ";
-        return "[" + std::to_string(value.xy.first) + separator + std::to_string(value.xy.second) + "]";
-    }
-    }
-    return "null";
-}
-
-std::string json_value(const Value& value) {
-    if (!value.hr) {
-        return bare_value(DiffFormat::json, value);
-    }
-    return "{\"hr\":" + std::to_string(*value.hr) + ",\"value\":" + bare_value(DiffFormat::json, value) + "}";
-}
-
-std::string text_value(const Value& value) {
-    std::string text = bare_value(DiffFormat::text, value);
-    if (value.hr) {
-        text += " (hr " + std::to_string(*value.hr) + ")";
-    }
-    return text;
-}
-
-bool element_change(const Change& change) {
-    return change.kind == ChangeKind::added || change.kind == ChangeKind::removed;
-}
-
-std::string text_change(const Change& change, const std::string& path) {
-    std::string line = std::string(change_kind_name(change.kind)) + " " + path;
-    if (element_change(change)) {
-        const Value& id = change.kind == ChangeKind::added ? change.new_value : change.old_value;
-        line += " (id " + bare_value(DiffFormat::text, id) + ")";
-    } else {
-        line += ": " + text_value(change.old_value) + " -> " + text_value(change.new_value);
-    }
-    if (change.breaking) {
-        line += " [breaking]";
-    }
-    if (change.ambiguous) {
-        line += " [ambiguous key]";
-    }
-    return line + text_line_end;
-}
-
-std::string json_change(const Change& change, const std::string& path, bool first) {
-    std::string object = first ? "{" : ",{";
-    object += "\"kind\":" + json_string(change_kind_name(change.kind));
-    object += ",\"record\":" + (change.record ? json_string(*change.record) : std::string("null"));
-    object += ",\"path\":" + json_string(path);
-    object += std::string(",\"breaking\":") + (change.breaking ? "true" : "false");
-    object += std::string(",\"ambiguous\":") + (change.ambiguous ? "true" : "false");
-    object += ",\"old\":" + json_value(change.old_value);
-    object += ",\"new\":" + json_value(change.new_value);
-    return object + "}";
-}
-
-// Where the parts of the impact's cell are listed: here (none), or at the
-// path of the earlier impact of its name.
-std::optional<std::string> listed_elsewhere(const CellImpact& impact, const PlacingParts& parts,
-                                            PartListing& listing) {
-    const std::optional<std::uint32_t> listed = listing.listed_at(parts, impact.occurrence);
-    // Two impacts of one name are two records of it: the name is ambiguous.
-    return listed ? std::optional<std::string>(record_path(impact.record, *listed, true)) : std::nullopt;
-}
-
-std::string text_impact(const CellImpact& impact, PartListing& listing) {
-    const PartPlacements& placements = listing.placements();
-    const PlacingParts parts = placements.parts_placing(impact.record);
-    if (parts.empty()) {
-        return "placed " + impact.path + " by no part" + text_line_end;
-    }
-    std::string line = "placed " + impact.path + " by " + parts_counted(parts.size());
-    line += impact.breaking ? ", affected: " : ": ";
-    if (const std::optional<std::string> elsewhere = listed_elsewhere(impact, parts, listing)) {
-        return line + "listed at " + *elsewhere + text_line_end;
-    }
-    std::size_t named = 0;
-    for (const std::uint32_t part : parts) {
-        if (named == text_part_names) {
-            return line + " and " + std::to_string(parts.size() - named) + " more" + text_line_end;
+// Follows the spooled changes, in which those of a record stand together:
+// each change of a record but its addition opens or continues its impact.
+class ImpactGroups {
+public:
+    // The impact of the record of the changes before `change` (null: the
+    // end), when `change` is of another record; false when it is not.
+    bool ended(const Change* change, const DocumentDiff& diff, CellImpact& impact) {
+        const bool same_record = change && open_ && change->record && *change->record == open_->record &&
+                                 change->record_occurrence == occurrence_;
+        if (same_record) {
+            open_->breaking = open_->breaking || change->breaking;
+            return false;
         }
-        if (named++ > 0) {
-            line += ", ";
+        const bool had = open_.has_value();
+        if (had) {
+            impact = std::move(*open_);
+            open_.reset();
         }
-        append_json_string(line, placements.part_name(part));
+        if (change && change->record && !(change->kind == ChangeKind::added && change->path.empty())) {
+            const std::string& record = *change->record;
+            open_ = CellImpact{record, change->record_occurrence,
+                               record_path(record, change->record_occurrence, diff.record_ambiguous(record)),
+                               change->breaking};
+            occurrence_ = change->record_occurrence;
+        }
+        return had;
     }
-    return line + text_line_end;
-}
 
-std::string json_impact(const CellImpact& impact, PartListing& listing, bool first) {
-    const PartPlacements& placements = listing.placements();
-    const PlacingParts parts = placements.parts_placing(impact.record);
-    std::string object = first ? "{" : ",{";
-    object += "\"record\":" + json_string(impact.record);
-    object += ",\"path\":" + json_string(impact.path);
-    object += std::string(",\"affected\":") + (impact.breaking ? "true" : "false");
-    if (const std::optional<std::string> elsewhere = listed_elsewhere(impact, parts, listing)) {
-        return object + ",\"parts_at\":" + json_string(*elsewhere) + "}";
+private:
+    std::optional<CellImpact> open_;
+    std::uint32_t occurrence_ = 0;
+};
+
+// One pass over the spooled changes: each handed to the format, when
+// `changes`, and each cell's impact after its last change, when `listing`.
+bool write_pass(DiffReportFormat& format, const DocumentDiff& diff, ChangeSpool& spool, bool changes,
+                PartListing* listing, const OutputSink& out) {
+    if (!spool.rewind()) {
+        return false;
     }
-    object += ",\"parts\":[";
-    const char* separator = "";
-    for (const std::uint32_t part : parts) {
-        object += separator;
-        append_json_string(object, placements.part_name(part));
-        separator = ",";
+    ImpactGroups groups;
+    CellImpact impact;
+    Change change;
+    bool more = true;
+    while (more && out.good()) {
+        more = spool.next(change);
+        if (listing && groups.ended(more ? &change : nullptr, diff, impact)) {
+            format.impact(impact, *listing);
+        }
+        if (!more || !changes) {
+            continue;
+        }
+        const bool record_ambiguous = change.record && diff.record_ambiguous(*change.record);
+        change.ambiguous = change.ambiguous || record_ambiguous;
+        format.change(change, change_path(change, record_ambiguous));
     }
-    return object + "]}";
+    return spool.good();
 }
 
 }  // namespace
+
+std::vector<std::string_view> diff_format_choices() {
+    return names_of(named_formats);
+}
+
+std::unique_ptr<DiffReportFormat> make_diff_format(DiffFormat format, ReportSink& out,
+                                                   const DiffReportSetting& setting) {
+    return named_formats[static_cast<std::size_t>(format)].make(out, setting);
+}
 
 void DiffCounts::count(const Change& change) {
     switch (change.kind) {
@@ -163,36 +124,28 @@ std::string change_path(const Change& change, bool record_ambiguous) {
     return path;
 }
 
-std::string report_head(DiffFormat format, DocumentMode mode, const DiffCounts& counts) {
-    if (format == DiffFormat::text) {
-        return std::to_string(counts.added) + " added, " + std::to_string(counts.removed) + " removed, " +
-               std::to_string(counts.changed) + " changed, " + std::to_string(counts.renumbered) +
-               " renumbered; " + std::to_string(counts.breaking) + " breaking" +
-               (counts.affected_parts ? "; " + parts_counted(*counts.affected_parts) + " affected" : "") + text_line_end;
+std::optional<std::string> listed_elsewhere(const CellImpact& impact, const PlacingParts& parts,
+                                            PartListing& listing) {
+    const std::optional<std::uint32_t> listed = listing.listed_at(parts, impact.occurrence);
+    // Two impacts of one name are two records of it: the name is ambiguous.
+    return listed ? std::optional<std::string>(record_path(impact.record, *listed, true)) : std::nullopt;
+}
+
+bool write_diff_report(DiffReportFormat& format, const DiffReportSetting& setting, const DiffCounts& counts,
+                       ChangeSpool& spool, OutputSink& out) {
+    format.head(counts);
+    PartListing* const listing = setting.listing;
+    const DiffReportFormat::Impacts impacts = format.impacts();
+    const bool after_each_cell = listing && impacts == DiffReportFormat::Impacts::after_each_cell;
+    if (!write_pass(format, setting.diff, spool, true, after_each_cell ? listing : nullptr, out)) {
+        return false;
     }
-    return std::string("{\"report\":\"complib-audit diff\",\"mode\":") +
-           (mode == DocumentMode::cell ? "\"cell\"" : "\"parts\"") +
-           ",\"summary\":{\"added\":" + std::to_string(counts.added) +
-           ",\"removed\":" + std::to_string(counts.removed) + ",\"changed\":" + std::to_string(counts.changed) +
-           ",\"renumbered\":" + std::to_string(counts.renumbered) +
-           ",\"breaking\":" + std::to_string(counts.breaking) +
-           (counts.affected_parts ? ",\"affected_parts\":" + std::to_string(*counts.affected_parts) : "") +
-           "},\"changes\":[";
-}
-
-std::string report_change(DiffFormat format, const Change& change, const std::string& path, bool first) {
-    return format == DiffFormat::text ? text_change(change, path) : json_change(change, path, first);
-}
-
-std::string report_impact_head(DiffFormat format) {
-    return format == DiffFormat::text ? std::string() : std::string("],\"impact\":[");
-}
-
-std::string report_impact(DiffFormat format, const CellImpact& impact, PartListing& listing, bool first) {
-    return format == DiffFormat::text ? text_impact(impact, listing) : json_impact(impact, listing, first);
-}
-
-std::string report_end(DiffFormat format) {
-    // The JSON report's bytes are the same on every platform.
-    return format == DiffFormat::text ? std::string() : std::string("]}\r\n");
+    if (listing && impacts == DiffReportFormat::Impacts::after_changes) {
+        format.impacts_begin();
+        if (!write_pass(format, setting.diff, spool, false, listing, out)) {
+            return false;
+        }
+    }
+    format.end();
+    return out.flush();
 }

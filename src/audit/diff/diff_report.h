@@ -1,26 +1,29 @@
-// The diff's report, text for a person or JSON for a script, written piece
-// by piece: the head with the counts, one piece per change, with the parts
-// document the impact of each changed or removed cell (in the text after
-// the cell's last change, in JSON after the changes), the end. Every line
-// ends in CR LF.
+// The diff's report in one of its formats, written piece by piece as head,
+// items, end: the head with the counts, one item per change, the impact of
+// each changed or removed cell where the format tells it (with the parts
+// document), the end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "audit/diff/change.h"
+#include "audit/diff/change_spool.h"
 #include "audit/diff/part_placements.h"
+#include "audit/report_sink.h"
 #include "document/document.h"
 
-// The page is written by the page writer, from the same changes. The
-// formats' names, in the order of the enum.
+class DocumentDiff;
+class PictureStore;
+
 enum class DiffFormat { text, json, html };
-inline constexpr std::string_view diff_format_names[] = {"text", "json", "html"};
-static_assert(std::size(diff_format_names) == static_cast<std::size_t>(DiffFormat::html) + 1);
+
+// The formats' names, in the order of the enum.
+std::vector<std::string_view> diff_format_choices();
 
 struct DiffCounts {
     std::uint64_t added = 0;
@@ -42,6 +45,9 @@ std::string change_path(const Change& change, bool record_ambiguous);
 // The path of the record alone.
 std::string record_path(const std::string& record, std::uint32_t occurrence, bool record_ambiguous);
 
+// A change as the text report writes it, without its line end.
+std::string change_line(const Change& change, const std::string& path);
+
 // A changed or removed cell: what its changes reach.
 struct CellImpact {
     std::string record;
@@ -50,12 +56,46 @@ struct CellImpact {
     bool breaking = false;  // a change of the cell breaks: the parts placing it are affected
 };
 
-std::string report_head(DiffFormat format, DocumentMode mode, const DiffCounts& counts);
-// `first`: no change was written before this one.
-std::string report_change(DiffFormat format, const Change& change, const std::string& path, bool first);
-// After the changes, before the first impact (JSON).
-std::string report_impact_head(DiffFormat format);
-// `first`: no impact was written before this one (JSON). Each impact of a
-// report goes through `listing`, in the report's order.
-std::string report_impact(DiffFormat format, const CellImpact& impact, PartListing& listing, bool first);
-std::string report_end(DiffFormat format);
+// Where the parts of the impact's cell are listed: here (none), or at the
+// path of the earlier impact of its name. Each impact of a report goes
+// through `listing` once, in the report's order.
+std::optional<std::string> listed_elsewhere(const CellImpact& impact, const PlacingParts& parts,
+                                            PartListing& listing);
+
+// What a format may need of the run besides the changes.
+struct DiffReportSetting {
+    const DocumentDiff& diff;
+    std::string old_name;
+    std::string new_name;
+    // The parts that place each changed cell: known only from the parts document.
+    PartListing* listing = nullptr;
+    const PictureStore* pictures = nullptr;  // of the page
+};
+
+class DiffReportFormat {
+public:
+    // Where the format tells the impact of each cell: after the cell's own
+    // changes, after all the changes, or in each record's part of the
+    // report from the listing itself.
+    enum class Impacts : unsigned char { after_each_cell, after_changes, with_records };
+
+    virtual ~DiffReportFormat() = default;
+    virtual Impacts impacts() const = 0;
+    virtual void head(const DiffCounts& counts) = 0;
+    // A change whose `ambiguous` also says that its record's name is;
+    // `path` as change_path() makes it. The changes of a record come together.
+    virtual void change(const Change& change, const std::string& path) = 0;
+    // Before the first impact told after all the changes.
+    virtual void impacts_begin() {}
+    virtual void impact(const CellImpact&, PartListing&) {}
+    virtual void end() = 0;
+};
+
+std::unique_ptr<DiffReportFormat> make_diff_format(DiffFormat format, ReportSink& out,
+                                                   const DiffReportSetting& setting);
+
+// Writes the report of the spooled changes in `format` to `out`, the
+// impacts when the setting has a listing; false when a write or the spool
+// failed (the spool tells which).
+bool write_diff_report(DiffReportFormat& format, const DiffReportSetting& setting, const DiffCounts& counts,
+                       ChangeSpool& spool, OutputSink& out);

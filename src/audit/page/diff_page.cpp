@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audit/diff/diff_report.h"
+#include "audit/line_end.h"
 #include "audit/page/html_text.h"
 #include "audit/page/page_frame.h"
 #include "audit/page/picture.h"
@@ -96,14 +98,6 @@ const Cell* PictureStore::top_cell(const std::optional<std::string>& name) const
 
 namespace {
 
-std::string text_line(const Change& change, const std::string& path) {
-    std::string line = report_change(DiffFormat::text, change, path, false);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
-    }
-    return line;
-}
-
 // A record's kind in its section's `data-kind`.
 const char* record_kind(const std::vector<Change>& changes) {
     const Change& first = changes.front();
@@ -116,16 +110,22 @@ const char* record_kind(const std::vector<Change>& changes) {
     return renumbered ? "renumbered" : "changed";
 }
 
-class PageWriter {
-public:
-    PageWriter(const std::function<bool(std::string_view)>& write, const DiffPageSetting& setting,
-               const DocumentDiff& diff, const PictureStore& pictures)
-        : write_(write), setting_(setting), diff_(diff), pictures_(pictures) {}
+bool same_record(const Change& a, const Change& b) {
+    return a.record == b.record && a.record_occurrence == b.record_occurrence;
+}
 
-    bool start() {
-        const DiffCounts& counts = diff_.counts();
+// The changes of a record are gathered into its section, written once the
+// next record's come.
+class DiffPage : public DiffReportFormat {
+public:
+    DiffPage(ReportSink& out, const DiffReportSetting& setting)
+        : out_(out), setting_(setting), diff_(setting.diff), pictures_(*setting.pictures), mode_(diff_.mode()) {}
+
+    Impacts impacts() const override { return Impacts::with_records; }
+
+    void head(const DiffCounts& counts) override {
         std::string intro = "<p>" + html_text(setting_.old_name) + " \u2192 " + html_text(setting_.new_name) +
-                            (setting_.mode == DocumentMode::cell ? " (cells)" : " (parts)") + "</p>\r\n";
+                            (mode_ == DocumentMode::cell ? " (cells)" : " (parts)") + "</p>" + report_line_end;
         intro += "<section class=\"summary\" id=\"summary\"><h2>Summary</h2><table><thead><tr>";
         const std::pair<const char*, std::uint64_t> figures[] = {
             {"added", counts.added},           {"removed", counts.removed},
@@ -135,7 +135,7 @@ public:
         for (const auto& figure : figures) {
             intro += std::string("<th>") + figure.first + "</th>";
         }
-        if (setting_.affected_count) {
+        if (counts.affected_parts) {
             intro += "<th>affected parts</th>";
         }
         intro += "</tr></thead><tbody><tr>";
@@ -143,10 +143,10 @@ public:
             intro += "<td data-count=\"" + std::string(figure.first) + "\">" + std::to_string(figure.second) +
                      "</td>";
         }
-        if (setting_.affected_count) {
-            intro += "<td data-count=\"affected-parts\">" + std::to_string(*setting_.affected_count) + "</td>";
+        if (counts.affected_parts) {
+            intro += "<td data-count=\"affected-parts\">" + std::to_string(*counts.affected_parts) + "</td>";
         }
-        intro += "</tr></tbody></table>\r\n<p>" + std::to_string(pictures_.pictured()) + " of " +
+        intro += "</tr></tbody></table>" + report_line_end + "<p>" + std::to_string(pictures_.pictured()) + " of " +
                  std::to_string(pictures_.offered()) + " changed records pictured (at most " +
                  std::to_string(pictures_.limit()) +
                  ", --pictures; breaking changes first); the others are listed with their lines.</p></section>";
@@ -157,10 +157,31 @@ public:
             {"only-removed", "removed", "[data-kind=\"removed\"]"},
             {"only-renumbered", "renumbered", "[data-kind=\"renumbered\"]"},
         };
-        return write_(page_start("complib-audit diff", intro, filters));
+        out_.write(page_start("complib-audit diff", intro, filters));
     }
 
-    bool section(const std::vector<Change>& changes) {
+    void change(const Change& change, const std::string& path) override {
+        if (!changes_.empty() && !same_record(changes_.back(), change)) {
+            section();
+        }
+        changes_.push_back(change);
+        paths_.push_back(path);
+    }
+
+    void end() override {
+        section();
+        out_.write(page_end(""));
+    }
+
+private:
+    using Picture = PictureStore::Picture;
+
+    // The section of the changes gathered, the first of a record.
+    void section() {
+        if (changes_.empty()) {
+            return;
+        }
+        const std::vector<Change>& changes = changes_;
         const Change& first = changes.front();
         const bool breaking = std::any_of(changes.begin(), changes.end(), [](const Change& c) { return c.breaking; });
         std::string anchor = "document";
@@ -169,7 +190,7 @@ public:
         const Picture* picture = nullptr;
         if (first.record) {
             record_ambiguous = diff_.record_ambiguous(*first.record);
-            const char* kind = setting_.mode == DocumentMode::cell ? "cell" : "part";
+            const char* kind = mode_ == DocumentMode::cell ? "cell" : "part";
             anchor = record_anchor(kind, *first.record, record_ambiguous ? first.record_occurrence : 1);
             title = std::string(kind) + " " + html_text(*first.record);
             if (record_ambiguous) {
@@ -180,39 +201,36 @@ public:
         const std::string kind = record_kind(changes);
         std::string html = "<section class=\"record\" id=\"" + anchor + "\" data-kind=\"" + kind + "\"" +
                            (breaking ? " data-breaking=\"\"" : "") + (picture ? " data-picture=\"\"" : "") +
-                           ">\r\n<h2><a href=\"#" + anchor + "\">" + title + "</a><span class=\"tag\">" + kind +
-                           "</span>" + (breaking ? "<span class=\"tag\">breaking</span>" : "") + "</h2>\r\n";
+                           ">" + report_line_end + "<h2><a href=\"#" + anchor + "\">" + title +
+                           "</a><span class=\"tag\">" + kind + "</span>" +
+                           (breaking ? "<span class=\"tag\">breaking</span>" : "") + "</h2>" + report_line_end;
         if (picture) {
             html += picture->new_part ? part_picture(picture->old_part.get(), *picture->new_part,
                                                      top_cell(picture->new_part->top_cell_name.value))
                                       : cell_picture(picture->marks, pictures_.base_unit_code());
-            html += "\r\n";
+            html += report_line_end;
         } else if (kind == "changed" && first.record) {
             html += "<p class=\"no-picture\">Not pictured: the page draws at most " +
-                    std::to_string(pictures_.limit()) + " records (--pictures), breaking changes first.</p>\r\n";
+                    std::to_string(pictures_.limit()) + " records (--pictures), breaking changes first.</p>" +
+                    report_line_end;
         }
-        if (first.record && setting_.affected_parts) {
+        if (first.record && setting_.listing) {
             html += affected_parts(*first.record, first.record_occurrence);
         }
-        html += "<ul class=\"lines\">\r\n";
-        for (const Change& change : changes) {
-            Change shown = change;
-            shown.ambiguous = shown.ambiguous || record_ambiguous;
-            html += std::string("<li") + (change.breaking ? " class=\"breaking\"" : "") + ">" +
-                    html_text(text_line(shown, change_path(change, record_ambiguous))) + "</li>\r\n";
+        html += "<ul class=\"lines\">" + report_line_end;
+        for (std::size_t at = 0; at < changes.size(); ++at) {
+            html += std::string("<li") + (changes[at].breaking ? " class=\"breaking\"" : "") + ">" +
+                    html_text(change_line(changes[at], paths_[at])) + "</li>" + report_line_end;
         }
-        return write_(html + "</ul>\r\n</section>\r\n");
+        out_.write(html + "</ul>" + report_line_end + "</section>" + report_line_end);
+        changes_.clear();
+        paths_.clear();
     }
-
-    bool end() { return write_(page_end("")); }
-
-private:
-    using Picture = PictureStore::Picture;
 
     // The parts that place the cell, or a link to the section that lists
     // them, that of the first record of the name.
     std::string affected_parts(const std::string& cell, std::uint32_t occurrence) {
-        PartListing& listing = *setting_.affected_parts;
+        PartListing& listing = *setting_.listing;
         const PlacingParts parts = listing.placements().parts_placing(cell);
         if (parts.empty()) {
             return "";
@@ -220,12 +238,12 @@ private:
         std::string html = "<p class=\"affected\">Affects " + std::to_string(parts.size()) + " parts:";
         if (const std::optional<std::uint32_t> listed = listing.listed_at(parts, occurrence)) {
             return html + " listed at <a href=\"#" + record_anchor("cell", cell, *listed) + "\">cell " +
-                   html_text(cell) + " #" + std::to_string(*listed) + "</a></p>\r\n";
+                   html_text(cell) + " #" + std::to_string(*listed) + "</a></p>" + report_line_end;
         }
         for (const std::uint32_t part : parts) {
             html += " <span class=\"part\">" + html_text(listing.placements().part_name(part)) + "</span>";
         }
-        return html + "</p>\r\n";
+        return html + "</p>" + report_line_end;
     }
 
     // A top cell is drawn in the first picture of a part that places it, and
@@ -242,38 +260,18 @@ private:
         return top;
     }
 
-    const std::function<bool(std::string_view)>& write_;
-    const DiffPageSetting& setting_;
+    ReportSink& out_;
+    const DiffReportSetting& setting_;
     const DocumentDiff& diff_;
     const PictureStore& pictures_;
+    const DocumentMode mode_;
+    std::vector<Change> changes_;  // of one record, until its section
+    std::vector<std::string> paths_;  // theirs
     std::map<const Cell*, std::string> drawn_cells_;
 };
 
-bool same_record(const Change& a, const Change& b) {
-    return a.record == b.record && a.record_occurrence == b.record_occurrence;
-}
-
 }  // namespace
 
-bool write_diff_page(const std::function<bool(std::string_view)>& write, const DiffPageSetting& setting,
-                     const DocumentDiff& diff, ChangeSpool& spool, const PictureStore& pictures) {
-    PageWriter page(write, setting, diff, pictures);
-    if (!spool.rewind() || !page.start()) {
-        return false;
-    }
-    std::vector<Change> changes;
-    Change change;
-    while (spool.next(change)) {
-        if (!changes.empty() && !same_record(changes.back(), change)) {
-            if (!page.section(changes)) {
-                return false;
-            }
-            changes.clear();
-        }
-        changes.push_back(std::move(change));
-    }
-    if (!changes.empty() && !page.section(changes)) {
-        return false;
-    }
-    return spool.good() && page.end();
+std::unique_ptr<DiffReportFormat> make_diff_page(ReportSink& out, const DiffReportSetting& setting) {
+    return std::make_unique<DiffPage>(out, setting);
 }

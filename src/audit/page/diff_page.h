@@ -1,6 +1,8 @@
-// The diff's HTML page: the summary, then a section per record that
-// changed, in the report's order, with its text lines and, for up to a
-// bound of them (the breaking first), the picture of its two sides.
+// The diff's HTML page, one of the diff's formats (made by
+// make_diff_format): the summary, then a section per record that changed, in
+// the report's order, with its text lines and, for up to a bound of them (the
+// breaking first), the picture of its two sides. Its pictures are picked
+// here, as the diff goes.
 #pragma once
 
 #include <cstddef>
@@ -69,19 +71,3 @@ private:
     std::map<std::string, Cell> cells_;
     mutable std::map<std::pair<std::string, std::uint32_t>, const Picture*> index_;
 };
-
-struct DiffPageSetting {
-    std::string old_name;
-    std::string new_name;
-    DocumentMode mode = DocumentMode::cell;
-    std::optional<std::string> cells_name;  // the cell document of a parts diff
-    // The parts that place each changed cell, and how many parts its
-    // breaking changes reach in all: known only from the parts document.
-    PartListing* affected_parts = nullptr;
-    std::optional<std::uint64_t> affected_count;
-};
-
-// Writes the page through `write`, which returns false once it failed;
-// false when a write or the spool failed.
-bool write_diff_page(const std::function<bool(std::string_view)>& write, const DiffPageSetting& setting,
-                     const DocumentDiff& diff, ChangeSpool& spool, const PictureStore& pictures);

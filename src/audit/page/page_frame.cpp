@@ -1,5 +1,6 @@
 #include "audit/page/page_frame.h"
 
+#include "audit/line_end.h"
 #include "audit/page/html_text.h"
 #include "audit/page/picture.h"
 
@@ -47,26 +48,36 @@ text{font:10px sans-serif;fill:#222}
 }  // namespace
 
 std::string page_start(std::string_view title, const std::string& intro, const std::vector<PageFilter>& filters) {
-    std::string page = "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" +
-                       html_text(title) + "</title>\r\n<style>" + style;
-    for (const PageFilter& filter : filters) {
-        page += "#" + filter.id + ":target~main .record:not(" + filter.shown + "){display:none}\n";
+    const std::string& end = report_line_end;
+    std::string page = "<!DOCTYPE html>" + end + "<html lang=\"en\">" + end + "<head>" + end +
+                       "<meta charset=\"utf-8\">" + end + "<title>" + html_text(title) + "</title>" + end + "<style>";
+    // The style's lines as the page's.
+    for (std::size_t at = 0; at < sizeof style - 1;) {
+        const std::size_t line_end = std::string_view(style).find('\n', at);
+        page.append(style + at, line_end - at) += end;
+        at = line_end + 1;
     }
-    page += "</style>\r\n</head>\r\n<body>\r\n<header>\r\n<h1>" + html_text(title) + "</h1>\r\n" + intro + "\r\n";
+    for (const PageFilter& filter : filters) {
+        page += "#" + filter.id + ":target~main .record:not(" + filter.shown + "){display:none}" + end;
+    }
+    page += "</style>" + end + "</head>" + end + "<body>" + end + "<header>" + end + "<h1>" + html_text(title) +
+            "</h1>" + end + intro + end;
     if (!filters.empty()) {
         page += "<nav>Show only:";
         for (const PageFilter& filter : filters) {
             page += " <a href=\"#" + filter.id + "\">" + filter.label + "</a>";
         }
-        page += " <a href=\"#all\">all</a></nav>\r\n";
+        page += " <a href=\"#all\">all</a></nav>" + end;
     }
-    page += "<details open><summary>Legend of the pictures</summary>" + picture_legend() + "</details>\r\n</header>\r\n";
+    page += "<details open><summary>Legend of the pictures</summary>" + picture_legend() + "</details>" + end +
+            "</header>" + end;
     for (const PageFilter& filter : filters) {
         page += "<span class=\"filter\" id=\"" + filter.id + "\"></span>";
     }
-    return page + "<span class=\"filter\" id=\"all\"></span>\r\n<main>\r\n";
+    return page + "<span class=\"filter\" id=\"all\"></span>" + end + "<main>" + end;
 }
 
 std::string page_end(const std::string& after_main) {
-    return "</main>\r\n" + after_main + "</body>\r\n</html>\r\n";
+    const std::string& end = report_line_end;
+    return "</main>" + end + after_main + "</body>" + end + "</html>" + end;
 }
