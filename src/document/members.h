@@ -1,0 +1,276 @@
+// The members of every object of a complib-dump document, in the order the
+// dump writes them: each one's key, kind, the field of document.h that holds
+// its value, and what it is to the tools that compare and count it. The
+// reader checks a document against these tables and fills the fields they
+// name; the diff compares, and the getter-failed rule counts, the members
+// they list, so that each key is written here alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "document/document.h"
+
+// The document and its records first, then the other objects, then the
+// arrays; then `none`, the shape of a member that holds no object or array.
+enum class Shape : std::uint8_t {
+    head,
+    cell_document,
+    parts_document,
+    cell,
+    part,
+    cell_pin,
+    property,
+    symbol,
+    symbol_pin,
+    getter,
+    records,
+    pins,
+    properties,
+    symbols,
+    symbol_pins,
+    xy,
+    none
+};
+
+enum class MemberKind : std::uint8_t { mode, int32, count, text, getter_value, getter, xy, array };
+
+// What a member is to the tools that compare and count members.
+enum class Role : std::uint8_t {
+    frame,         // of the document or of a getter: neither compared nor counted
+    key,           // the name a record is known by: what pairs records, no change of its own
+    id,            // a number the library gives: renumbered when nothing else of its element changed
+    value,         // compared; a getter's result is counted
+    result_value,  // compared together with the result of its getter, where that result's row stands
+    result,        // the result of the getter of the row `value_row`: compared with it, and counted
+    list,          // the object's elements, of the shape `inner`
+};
+
+// Whether a change of the member (of a list: an element removed) can break
+// a design that uses the record.
+enum class Breaking : bool { no, yes };
+
+using PinXY = std::optional<std::pair<std::int32_t, std::int32_t>>;
+
+// A member of an object of type Object: one of the fields is set, by kind.
+template <class Object>
+struct Member {
+    std::string_view key;
+    MemberKind kind = MemberKind::array;
+    Role role = Role::frame;
+    Shape inner = Shape::none;  // of a getter or a list
+    Breaking breaking = Breaking::no;
+    std::size_t value_row = 0;  // of a result: the row of the value it is the result of
+    std::int32_t Object::*number = nullptr;
+    Getter Object::*getter = nullptr;
+    std::string Object::*text = nullptr;
+    PinXY Object::*xy = nullptr;
+};
+
+namespace member_rows {
+
+template <class Object>
+constexpr Member<Object> frame(std::string_view key, MemberKind kind, Shape inner = Shape::none) {
+    Member<Object> row{key, kind};
+    row.inner = inner;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> frame_number(std::string_view key, std::int32_t Object::*field) {
+    Member<Object> row{key, MemberKind::int32};
+    row.number = field;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> id(std::string_view key, std::int32_t Object::*field) {
+    Member<Object> row{key, MemberKind::int32, Role::id};
+    row.number = field;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> name(std::string_view key, std::string Object::*field) {
+    Member<Object> row{key, MemberKind::text, Role::key};
+    row.text = field;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> getter(std::string_view key, Getter Object::*field, Breaking breaking) {
+    Member<Object> row{key, MemberKind::getter, Role::value, Shape::getter, breaking};
+    row.getter = field;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> result(std::string_view key, std::int32_t Object::*field, std::size_t value_row) {
+    Member<Object> row{key, MemberKind::int32, Role::result};
+    row.value_row = value_row;
+    row.number = field;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> result_value(std::string_view key, std::int32_t Object::*field, Breaking breaking) {
+    Member<Object> row{key, MemberKind::int32, Role::result_value, Shape::none, breaking};
+    row.number = field;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> result_xy(std::string_view key, PinXY Object::*field, Breaking breaking) {
+    Member<Object> row{key, MemberKind::xy, Role::result_value, Shape::xy, breaking};
+    row.xy = field;
+    return row;
+}
+
+template <class Object>
+constexpr Member<Object> list(std::string_view key, Shape inner, Breaking removal) {
+    return Member<Object>{key, MemberKind::array, Role::list, inner, removal};
+}
+
+}  // namespace member_rows
+
+// The tables, in the order of Shape, one for each object. A cell document's
+// head and a parts document's begin with the same "mode".
+namespace members_of {
+
+using namespace member_rows;
+
+inline constexpr Member<DocumentHead> cell_document[] = {
+    frame<DocumentHead>("mode", MemberKind::mode),
+    result("base_unit_hr", &DocumentHead::base_unit_hr, 2),
+    result_value("base_unit_code", &DocumentHead::base_unit_code, Breaking::no),
+    frame<DocumentHead>("records", MemberKind::array, Shape::records),
+    frame<DocumentHead>("count", MemberKind::count),
+};
+inline constexpr Member<DocumentHead> parts_document[] = {
+    cell_document[0],
+    cell_document[3],
+    cell_document[4],
+};
+inline constexpr Member<Cell> cell[] = {
+    id("id", &Cell::id),
+    name("name", &Cell::name),
+    getter("description", &Cell::description, Breaking::no),
+    list<Cell>("pins", Shape::pins, Breaking::yes),
+};
+inline constexpr Member<CellPin> cell_pin[] = {
+    id("id", &CellPin::id),
+    getter("name", &CellPin::name, Breaking::yes),
+    getter("padstack", &CellPin::padstack, Breaking::yes),
+    result("location_hr", &CellPin::location_hr, 6),
+    result("rotation_hr", &CellPin::rotation_hr, 5),
+    result_value("rotation_raw", &CellPin::rotation_raw, Breaking::yes),
+    result_xy("xy_raw", &CellPin::xy_raw, Breaking::yes),
+};
+inline constexpr Member<Part> part[] = {
+    id("id", &Part::id),
+    name("name", &Part::name),
+    getter("part_name", &Part::part_name, Breaking::no),
+    getter("part_label", &Part::part_label, Breaking::no),
+    getter("top_cell_name", &Part::top_cell_name, Breaking::yes),
+    getter("bottom_cell_name", &Part::bottom_cell_name, Breaking::yes),
+    list<Part>("properties", Shape::properties, Breaking::no),
+    list<Part>("symbols", Shape::symbols, Breaking::yes),
+};
+inline constexpr Member<Property> property[] = {
+    id("property_id", &Property::property_id),
+    id("registry_id", &Property::registry_id),
+    id("value_id", &Property::value_id),
+    getter("name", &Property::name, Breaking::no),
+    getter("text", &Property::text, Breaking::no),
+};
+inline constexpr Member<Symbol> symbol[] = {
+    id("id", &Symbol::id),
+    getter("name", &Symbol::name, Breaking::yes),
+    list<Symbol>("pins", Shape::symbol_pins, Breaking::yes),
+};
+inline constexpr Member<SymbolPin> symbol_pin[] = {
+    id("id", &SymbolPin::id),
+    getter("name", &SymbolPin::name, Breaking::yes),
+    result("ordinal_hr", &SymbolPin::ordinal_hr, 3),
+    result_value("ordinal", &SymbolPin::ordinal, Breaking::yes),
+};
+inline constexpr Member<Getter> getter_object[] = {
+    frame_number("hr", &Getter::hr),
+    frame<Getter>("value", MemberKind::getter_value),
+};
+
+}  // namespace members_of
+
+// The member of each list's elements a list is matched by, and what an
+// element is called in a path: `pin "1"`, `symbol "U" / pin "2"`.
+constexpr const char* element_name(Shape list) {
+    switch (list) {
+    case Shape::pins:
+    case Shape::symbol_pins: return "pin";
+    case Shape::properties: return "property";
+    case Shape::symbols: return "symbol";
+    default: return "";
+    }
+}
+
+// The row of a table's list of elements of `inner`.
+template <class Object, std::size_t N>
+constexpr const Member<Object>& list_row(const Member<Object> (&table)[N], Shape inner) {
+    for (const Member<Object>& row : table) {
+        if (row.role == Role::list && row.inner == inner) {
+            return row;
+        }
+    }
+    return table[0];
+}
+
+// Whether a row's getter result is what the getter-failed rule counts.
+template <class Object>
+constexpr bool counted(const Member<Object>& row) {
+    return row.role == Role::result || (row.kind == MemberKind::getter && row.role != Role::frame);
+}
+
+// The result of a counted row's getter.
+template <class Object>
+std::int32_t result_of(const Object& object, const Member<Object>& row) {
+    return row.kind == MemberKind::getter ? (object.*row.getter).hr : object.*row.number;
+}
+
+// The rules the tables keep to and the code that iterates them relies on:
+// each row's field set for its kind, each result naming the row of a value
+// that takes a result, a list's row after its object's other rows.
+template <class Object, std::size_t N>
+constexpr bool well_formed(const Member<Object> (&table)[N]) {
+    bool lists = false;
+    std::size_t results = 0;
+    std::size_t result_values = 0;
+    for (const Member<Object>& row : table) {
+        const bool field = row.kind == MemberKind::int32  ? row.number != nullptr
+                           : row.kind == MemberKind::getter ? row.getter != nullptr
+                           : row.kind == MemberKind::text   ? row.text != nullptr
+                           : row.kind == MemberKind::xy     ? row.xy != nullptr
+                                                            : true;
+        if (!field || (lists && row.role != Role::list && row.role != Role::frame) || row.key.size() < 2 ||
+            row.key.size() > 16) {
+            return false;
+        }
+        lists = lists || row.role == Role::list;
+        if (row.role == Role::result) {
+            ++results;
+            if (row.value_row >= N || table[row.value_row].role != Role::result_value) {
+                return false;
+            }
+        }
+        result_values += row.role == Role::result_value;
+    }
+    return results == result_values;
+}
+
+static_assert(well_formed(members_of::cell_document) && well_formed(members_of::parts_document) &&
+              well_formed(members_of::cell) && well_formed(members_of::cell_pin) && well_formed(members_of::part) &&
+              well_formed(members_of::property) && well_formed(members_of::symbol) &&
+              well_formed(members_of::symbol_pin) && well_formed(members_of::getter_object));
