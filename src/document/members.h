@@ -205,8 +205,34 @@ inline constexpr Member<Getter> getter_object[] = {
 
 }  // namespace members_of
 
-// The member of each list's elements a list is matched by, and what an
-// element is called in a path: `pin "1"`, `symbol "U" / pin "2"`.
+// The table of an object's type: table_of<CellPin>() is members_of::cell_pin.
+template <class Object>
+constexpr const auto& table_of();
+template <>
+constexpr const auto& table_of<Cell>() { return members_of::cell; }
+template <>
+constexpr const auto& table_of<CellPin>() { return members_of::cell_pin; }
+template <>
+constexpr const auto& table_of<Part>() { return members_of::part; }
+template <>
+constexpr const auto& table_of<Property>() { return members_of::property; }
+template <>
+constexpr const auto& table_of<Symbol>() { return members_of::symbol; }
+template <>
+constexpr const auto& table_of<SymbolPin>() { return members_of::symbol_pin; }
+
+// The id an element is added or removed with: its first id member.
+template <class Object>
+std::int32_t element_id(const Object& object) {
+    for (const auto& row : table_of<Object>()) {
+        if (row.role == Role::id) {
+            return object.*row.number;
+        }
+    }
+    return 0;
+}
+
+// What an element of a list is called in a path: `pin "1"`, `symbol "U" / pin "2"`.
 constexpr const char* element_name(Shape list) {
     switch (list) {
     case Shape::pins:
