@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "document/document.h"
+#include "member_keys/member_keys.h"
 
 // The document and its records first, then the other objects, then the
 // arrays; then `none`, the shape of a member that holds no object or array.
@@ -144,11 +145,11 @@ namespace members_of {
 using namespace member_rows;
 
 inline constexpr Member<DocumentHead> cell_document[] = {
-    frame<DocumentHead>("mode", MemberKind::mode),
-    result("base_unit_hr", &DocumentHead::base_unit_hr, 2),
-    result_value("base_unit_code", &DocumentHead::base_unit_code, Breaking::no),
-    frame<DocumentHead>("records", MemberKind::array, Shape::records),
-    frame<DocumentHead>("count", MemberKind::count),
+    frame<DocumentHead>(member_key::mode, MemberKind::mode),
+    result(member_key::base_unit_hr, &DocumentHead::base_unit_hr, 2),
+    result_value(member_key::base_unit_code, &DocumentHead::base_unit_code, Breaking::no),
+    frame<DocumentHead>(member_key::records, MemberKind::array, Shape::records),
+    frame<DocumentHead>(member_key::count, MemberKind::count),
 };
 inline constexpr Member<DocumentHead> parts_document[] = {
     cell_document[0],
@@ -156,51 +157,51 @@ inline constexpr Member<DocumentHead> parts_document[] = {
     cell_document[4],
 };
 inline constexpr Member<Cell> cell[] = {
-    id("id", &Cell::id),
-    name("name", &Cell::name),
-    getter("description", &Cell::description, Breaking::no),
-    list<Cell>("pins", Shape::pins, Breaking::yes),
+    id(member_key::id, &Cell::id),
+    name(member_key::name, &Cell::name),
+    getter(member_key::description, &Cell::description, Breaking::no),
+    list<Cell>(member_key::pins, Shape::pins, Breaking::yes),
 };
 inline constexpr Member<CellPin> cell_pin[] = {
-    id("id", &CellPin::id),
-    getter("name", &CellPin::name, Breaking::yes),
-    getter("padstack", &CellPin::padstack, Breaking::yes),
-    result("location_hr", &CellPin::location_hr, 6),
-    result("rotation_hr", &CellPin::rotation_hr, 5),
-    result_value("rotation_raw", &CellPin::rotation_raw, Breaking::yes),
-    result_xy("xy_raw", &CellPin::xy_raw, Breaking::yes),
+    id(member_key::id, &CellPin::id),
+    getter(member_key::name, &CellPin::name, Breaking::yes),
+    getter(member_key::padstack, &CellPin::padstack, Breaking::yes),
+    result(member_key::location_hr, &CellPin::location_hr, 6),
+    result(member_key::rotation_hr, &CellPin::rotation_hr, 5),
+    result_value(member_key::rotation_raw, &CellPin::rotation_raw, Breaking::yes),
+    result_xy(member_key::xy_raw, &CellPin::xy_raw, Breaking::yes),
 };
 inline constexpr Member<Part> part[] = {
-    id("id", &Part::id),
-    name("name", &Part::name),
-    getter("part_name", &Part::part_name, Breaking::no),
-    getter("part_label", &Part::part_label, Breaking::no),
-    getter("top_cell_name", &Part::top_cell_name, Breaking::yes),
-    getter("bottom_cell_name", &Part::bottom_cell_name, Breaking::yes),
-    list<Part>("properties", Shape::properties, Breaking::no),
-    list<Part>("symbols", Shape::symbols, Breaking::yes),
+    id(member_key::id, &Part::id),
+    name(member_key::name, &Part::name),
+    getter(member_key::part_name, &Part::part_name, Breaking::no),
+    getter(member_key::part_label, &Part::part_label, Breaking::no),
+    getter(member_key::top_cell_name, &Part::top_cell_name, Breaking::yes),
+    getter(member_key::bottom_cell_name, &Part::bottom_cell_name, Breaking::yes),
+    list<Part>(member_key::properties, Shape::properties, Breaking::no),
+    list<Part>(member_key::symbols, Shape::symbols, Breaking::yes),
 };
 inline constexpr Member<Property> property[] = {
-    id("property_id", &Property::property_id),
-    id("registry_id", &Property::registry_id),
-    id("value_id", &Property::value_id),
-    getter("name", &Property::name, Breaking::no),
-    getter("text", &Property::text, Breaking::no),
+    id(member_key::property_id, &Property::property_id),
+    id(member_key::registry_id, &Property::registry_id),
+    id(member_key::value_id, &Property::value_id),
+    getter(member_key::name, &Property::name, Breaking::no),
+    getter(member_key::text, &Property::text, Breaking::no),
 };
 inline constexpr Member<Symbol> symbol[] = {
-    id("id", &Symbol::id),
-    getter("name", &Symbol::name, Breaking::yes),
-    list<Symbol>("pins", Shape::symbol_pins, Breaking::yes),
+    id(member_key::id, &Symbol::id),
+    getter(member_key::name, &Symbol::name, Breaking::yes),
+    list<Symbol>(member_key::pins, Shape::symbol_pins, Breaking::yes),
 };
 inline constexpr Member<SymbolPin> symbol_pin[] = {
-    id("id", &SymbolPin::id),
-    getter("name", &SymbolPin::name, Breaking::yes),
-    result("ordinal_hr", &SymbolPin::ordinal_hr, 3),
-    result_value("ordinal", &SymbolPin::ordinal, Breaking::yes),
+    id(member_key::id, &SymbolPin::id),
+    getter(member_key::name, &SymbolPin::name, Breaking::yes),
+    result(member_key::ordinal_hr, &SymbolPin::ordinal_hr, 3),
+    result_value(member_key::ordinal, &SymbolPin::ordinal, Breaking::yes),
 };
 inline constexpr Member<Getter> getter_object[] = {
-    frame_number("hr", &Getter::hr),
-    frame<Getter>("value", MemberKind::getter_value),
+    frame_number(member_key::hr, &Getter::hr),
+    frame<Getter>(member_key::value, MemberKind::getter_value),
 };
 
 }  // namespace members_of
