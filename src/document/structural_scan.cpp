@@ -45,11 +45,6 @@ void StructuralScan::piece_done() {
     mark_ = find_structural(mark_, data_end_, '\0', mark_scan_, ends_at_mark_);
 }
 
-bool StructuralScan::in_piece(const char* p) const {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return at >= reinterpret_cast<std::uintptr_t>(data_) && at < reinterpret_cast<std::uintptr_t>(data_end_);
-}
-
 // The first "{" after the mark: an object begun and ended since then with
 // no key would have been refused.
 const char* StructuralScan::find_open_brace() {

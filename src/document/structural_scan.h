@@ -25,7 +25,10 @@ public:
     const char* data() const { return data_; }
     const char* data_end() const { return data_end_; }
     std::uint64_t piece_offset() const { return offset_; }
-    bool in_piece(const char* p) const;
+    bool in_piece(const char* p) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        return at >= reinterpret_cast<std::uintptr_t>(data_) && at < reinterpret_cast<std::uintptr_t>(data_end_);
+    }
     std::uint64_t offset_of(const char* p) const { return offset_ + static_cast<std::uint64_t>(p - data_); }
 
     // A key that ends its object's members (a getter's aside) marks where a
