@@ -10,6 +10,7 @@
 
 #include "document/json_string.h"
 #include "document/shape_members.h"
+#include "member_keys/member_keys.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ std::string_view ShapeHandler::current_key() const {
 
 bool ShapeHandler::wrong_type(error_code& ec) {
     const std::string_view key = current_key();
-    if (key.empty() || key == "mode") {
+    if (key.empty() || key == member_key::mode) {
         return stop(ec, not_a_document);
     }
     return stop(ec, "member \"" + std::string(key) + "\" of the wrong type");
@@ -290,7 +291,7 @@ bool ShapeHandler::end_object(error_code& ec) {
         if (frame.shape == Shape::head) {
             return stop(ec, not_a_document);
         }
-        if (missing == "count") {
+        if (missing == member_key::count) {
             return cut_short(ec);
         }
         return stop(ec, "member \"" + std::string(missing) + "\" missing");
@@ -407,13 +408,41 @@ inline std::int32_t* ShapeHandler::int_member() {
     }
 }
 
+namespace {
+
+template <class Object, std::size_t N>
+constexpr bool has_kind(const Member<Object> (&rows)[N], MemberKind kind) {
+    for (const Member<Object>& row : rows) {
+        if (row.kind == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The text and xy members are told by the table of the one shape that has
+// them; the mode is its document's first member (take_string), a getter's
+// value its second (on_string).
+static_assert(!has_kind(members_of::cell_pin, MemberKind::text) && !has_kind(members_of::property, MemberKind::text) &&
+              !has_kind(members_of::symbol, MemberKind::text) && !has_kind(members_of::symbol_pin, MemberKind::text));
+static_assert(!has_kind(members_of::cell, MemberKind::xy) && !has_kind(members_of::part, MemberKind::xy) &&
+              !has_kind(members_of::property, MemberKind::xy) && !has_kind(members_of::symbol, MemberKind::xy) &&
+              !has_kind(members_of::symbol_pin, MemberKind::xy) && !has_kind(members_of::cell_document, MemberKind::xy));
+static_assert(members_of::cell_document[0].kind == MemberKind::mode &&
+              members_of::parts_document[0].kind == MemberKind::mode);
+static_assert(members_of::getter_object[1].kind == MemberKind::getter_value &&
+              std::size(members_of::getter_object) == 2);
+
 std::string* ShapeHandler::text_member() {
     const int row = member_index(top());
     return top().shape == Shape::cell ? &(cell_.*members_of::cell[row].text) : &(part_.*members_of::part[row].text);
 }
 
-// Only a cell's pin has an xy member.
-PinXY* ShapeHandler::xy_member() { return &(cell_.pins.back().*members_of::cell_pin[member_index(top())].xy); }
+inline PinXY* ShapeHandler::xy_member() {
+    return &(cell_.pins.back().*members_of::cell_pin[member_index(top())].xy);
+}
 
 bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
     if (string_ == nullptr) {
