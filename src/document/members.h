@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "document/document.h"
@@ -74,61 +75,59 @@ struct Member {
 
 namespace member_rows {
 
+// A row holding `field`, in the one pointer of its type.
+template <class Object, class Field>
+constexpr Member<Object> holding(Member<Object> row, Field Object::*field) {
+    if constexpr (std::is_same_v<Field, std::int32_t>) {
+        row.number = field;
+    } else if constexpr (std::is_same_v<Field, Getter>) {
+        row.getter = field;
+    } else if constexpr (std::is_same_v<Field, std::string>) {
+        row.text = field;
+    } else {
+        row.xy = field;
+    }
+    return row;
+}
+
 template <class Object>
 constexpr Member<Object> frame(std::string_view key, MemberKind kind, Shape inner = Shape::none) {
-    Member<Object> row{key, kind};
-    row.inner = inner;
-    return row;
+    return Member<Object>{key, kind, Role::frame, inner};
 }
 
 template <class Object>
 constexpr Member<Object> frame_number(std::string_view key, std::int32_t Object::*field) {
-    Member<Object> row{key, MemberKind::int32};
-    row.number = field;
-    return row;
+    return holding(Member<Object>{key, MemberKind::int32}, field);
 }
 
 template <class Object>
 constexpr Member<Object> id(std::string_view key, std::int32_t Object::*field) {
-    Member<Object> row{key, MemberKind::int32, Role::id};
-    row.number = field;
-    return row;
+    return holding(Member<Object>{key, MemberKind::int32, Role::id}, field);
 }
 
 template <class Object>
 constexpr Member<Object> name(std::string_view key, std::string Object::*field) {
-    Member<Object> row{key, MemberKind::text, Role::key};
-    row.text = field;
-    return row;
+    return holding(Member<Object>{key, MemberKind::text, Role::key}, field);
 }
 
 template <class Object>
 constexpr Member<Object> getter(std::string_view key, Getter Object::*field, Breaking breaking) {
-    Member<Object> row{key, MemberKind::getter, Role::value, Shape::getter, breaking};
-    row.getter = field;
-    return row;
+    return holding(Member<Object>{key, MemberKind::getter, Role::value, Shape::getter, breaking}, field);
 }
 
 template <class Object>
 constexpr Member<Object> result(std::string_view key, std::int32_t Object::*field, std::size_t value_row) {
-    Member<Object> row{key, MemberKind::int32, Role::result};
-    row.value_row = value_row;
-    row.number = field;
-    return row;
+    return holding(Member<Object>{key, MemberKind::int32, Role::result, Shape::none, Breaking::no, value_row}, field);
 }
 
 template <class Object>
 constexpr Member<Object> result_value(std::string_view key, std::int32_t Object::*field, Breaking breaking) {
-    Member<Object> row{key, MemberKind::int32, Role::result_value, Shape::none, breaking};
-    row.number = field;
-    return row;
+    return holding(Member<Object>{key, MemberKind::int32, Role::result_value, Shape::none, breaking}, field);
 }
 
 template <class Object>
 constexpr Member<Object> result_xy(std::string_view key, PinXY Object::*field, Breaking breaking) {
-    Member<Object> row{key, MemberKind::xy, Role::result_value, Shape::xy, breaking};
-    row.xy = field;
-    return row;
+    return holding(Member<Object>{key, MemberKind::xy, Role::result_value, Shape::xy, breaking}, field);
 }
 
 template <class Object>

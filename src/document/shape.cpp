@@ -201,20 +201,29 @@ void ShapeHandler::add_element(std::vector<Item>& items) {
 bool ShapeHandler::on_document_begin(error_code&) { return true; }
 bool ShapeHandler::on_document_end(error_code&) { return true; }
 
-// The field of the member read last, by its row in its object's table:
-// the frame's members are that table's rows (shape_members.h).
-inline Getter* ShapeHandler::getter_member() {
+// The field of the member read last, by its row in its object's table
+// (the frame's members are that table's rows: shape_members.h); `pick`
+// takes the object and the row.
+template <class Field, class Pick>
+inline Field* ShapeHandler::field_of(Pick pick) {
     const Frame& frame = top();
     const int row = member_index(frame);
     switch (frame.shape) {
-    case Shape::cell: return &(cell_.*members_of::cell[row].getter);
-    case Shape::cell_pin: return &(cell_.pins.back().*members_of::cell_pin[row].getter);
-    case Shape::part: return &(part_.*members_of::part[row].getter);
-    case Shape::property: return &(part_.properties.back().*members_of::property[row].getter);
-    case Shape::symbol: return &(part_.symbols.back().*members_of::symbol[row].getter);
-    case Shape::symbol_pin: return &(part_.symbols.back().pins.back().*members_of::symbol_pin[row].getter);
+    case Shape::cell_document: return pick(head_, members_of::cell_document[row]);
+    case Shape::parts_document: return pick(head_, members_of::parts_document[row]);
+    case Shape::cell: return pick(cell_, members_of::cell[row]);
+    case Shape::cell_pin: return pick(cell_.pins.back(), members_of::cell_pin[row]);
+    case Shape::part: return pick(part_, members_of::part[row]);
+    case Shape::property: return pick(part_.properties.back(), members_of::property[row]);
+    case Shape::symbol: return pick(part_.symbols.back(), members_of::symbol[row]);
+    case Shape::symbol_pin: return pick(part_.symbols.back().pins.back(), members_of::symbol_pin[row]);
+    case Shape::getter: return pick(*getter_, members_of::getter_object[row]);
     default: return nullptr;
     }
+}
+
+inline Getter* ShapeHandler::getter_member() {
+    return field_of<Getter>([](auto& object, const auto& row) { return &(object.*row.getter); });
 }
 
 // The common case: a getter, the value of an object's member.
@@ -393,56 +402,23 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
 }
 
 inline std::int32_t* ShapeHandler::int_member() {
-    const Frame& frame = top();
-    const int row = member_index(frame);
-    switch (frame.shape) {
-    case Shape::cell_document: return &(head_.*members_of::cell_document[row].number);
-    case Shape::cell: return &(cell_.*members_of::cell[row].number);
-    case Shape::cell_pin: return &(cell_.pins.back().*members_of::cell_pin[row].number);
-    case Shape::part: return &(part_.*members_of::part[row].number);
-    case Shape::property: return &(part_.properties.back().*members_of::property[row].number);
-    case Shape::symbol: return &(part_.symbols.back().*members_of::symbol[row].number);
-    case Shape::symbol_pin: return &(part_.symbols.back().pins.back().*members_of::symbol_pin[row].number);
-    case Shape::getter: return &(getter_->*members_of::getter_object[row].number);
-    default: return nullptr;
-    }
+    return field_of<std::int32_t>([](auto& object, const auto& row) { return &(object.*row.number); });
 }
 
-namespace {
-
-template <class Object, std::size_t N>
-constexpr bool has_kind(const Member<Object> (&rows)[N], MemberKind kind) {
-    for (const Member<Object>& row : rows) {
-        if (row.kind == kind) {
-            return true;
-        }
-    }
-    return false;
+std::string* ShapeHandler::text_member() {
+    return field_of<std::string>([](auto& object, const auto& row) { return &(object.*row.text); });
 }
 
-}  // namespace
+inline PinXY* ShapeHandler::xy_member() {
+    return field_of<PinXY>([](auto& object, const auto& row) { return &(object.*row.xy); });
+}
 
-// The text and xy members are told by the table of the one shape that has
-// them; the mode is its document's first member (take_string), a getter's
-// value its second (on_string).
-static_assert(!has_kind(members_of::cell_pin, MemberKind::text) && !has_kind(members_of::property, MemberKind::text) &&
-              !has_kind(members_of::symbol, MemberKind::text) && !has_kind(members_of::symbol_pin, MemberKind::text));
-static_assert(!has_kind(members_of::cell, MemberKind::xy) && !has_kind(members_of::part, MemberKind::xy) &&
-              !has_kind(members_of::property, MemberKind::xy) && !has_kind(members_of::symbol, MemberKind::xy) &&
-              !has_kind(members_of::symbol_pin, MemberKind::xy) && !has_kind(members_of::cell_document, MemberKind::xy));
+// The mode is its document's first member (take_string), a getter's value
+// its second (on_string).
 static_assert(members_of::cell_document[0].kind == MemberKind::mode &&
               members_of::parts_document[0].kind == MemberKind::mode);
 static_assert(members_of::getter_object[1].kind == MemberKind::getter_value &&
               std::size(members_of::getter_object) == 2);
-
-std::string* ShapeHandler::text_member() {
-    const int row = member_index(top());
-    return top().shape == Shape::cell ? &(cell_.*members_of::cell[row].text) : &(part_.*members_of::part[row].text);
-}
-
-inline PinXY* ShapeHandler::xy_member() {
-    return &(cell_.pins.back().*members_of::cell_pin[member_index(top())].xy);
-}
 
 bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
     if (string_ == nullptr) {

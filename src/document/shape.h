@@ -126,6 +126,8 @@ private:
     bool take_string(string_view s, bool last, error_code& ec);
     bool take_key(string_view s, error_code& ec);
     bool take_number(std::int64_t value, bool in_range, error_code& ec);
+    template <class Field, class Pick>
+    Field* field_of(Pick pick);
     std::int32_t* int_member();
     Getter* getter_member();
     std::string* text_member();
