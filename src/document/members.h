@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -243,7 +244,8 @@ constexpr const char* element_name(Shape list) {
     }
 }
 
-// The row of a table's list of elements of `inner`.
+// The row of a table's list of elements of `inner`; made where a constant
+// is, a table with no such list does not compile.
 template <class Object, std::size_t N>
 constexpr const Member<Object>& list_row(const Member<Object> (&table)[N], Shape inner) {
     for (const Member<Object>& row : table) {
@@ -251,7 +253,7 @@ constexpr const Member<Object>& list_row(const Member<Object> (&table)[N], Shape
             return row;
         }
     }
-    return table[0];
+    throw std::logic_error("no such list");
 }
 
 // Whether a row's getter result is what the getter-failed rule counts.
@@ -296,6 +298,27 @@ constexpr bool well_formed(const Member<Object> (&table)[N]) {
     return results == result_values;
 }
 
+// Whether `result` is the result of the getter of `value` in `table`: what
+// a result's row number stands for.
+template <class Object, std::size_t N, class Value>
+constexpr bool result_of_value(const Member<Object> (&table)[N], std::int32_t Object::*result, Value Object::*value) {
+    for (const Member<Object>& row : table) {
+        if (row.role == Role::result && row.number == result) {
+            const Member<Object>& of = table[row.value_row];
+            if constexpr (std::is_same_v<Value, PinXY>) {
+                return of.xy == value;
+            } else {
+                return of.number == value;
+            }
+        }
+    }
+    return false;
+}
+
+static_assert(result_of_value(members_of::cell_document, &DocumentHead::base_unit_hr, &DocumentHead::base_unit_code) &&
+              result_of_value(members_of::cell_pin, &CellPin::location_hr, &CellPin::xy_raw) &&
+              result_of_value(members_of::cell_pin, &CellPin::rotation_hr, &CellPin::rotation_raw) &&
+              result_of_value(members_of::symbol_pin, &SymbolPin::ordinal_hr, &SymbolPin::ordinal));
 static_assert(well_formed(members_of::cell_document) && well_formed(members_of::parts_document) &&
               well_formed(members_of::cell) && well_formed(members_of::cell_pin) && well_formed(members_of::part) &&
               well_formed(members_of::property) && well_formed(members_of::symbol) &&

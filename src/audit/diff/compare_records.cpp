@@ -211,11 +211,15 @@ void compare_leaves(const Place& place, const std::string& path, bool ambiguous,
                   });
 }
 
+constexpr const Member<Cell>& cell_pins = list_row(members_of::cell, Shape::pins);
+constexpr const Member<Part>& part_properties = list_row(members_of::part, Shape::properties);
+constexpr const Member<Part>& part_symbols = list_row(members_of::part, Shape::symbols);
+constexpr const Member<Symbol>& symbol_pins = list_row(members_of::symbol, Shape::symbol_pins);
+
 void compare_symbols(const Place& place, const std::string& path, bool ambiguous, const Symbol& old_symbol,
                      const Symbol& new_symbol) {
     compare_element(place, path, ambiguous, old_symbol, new_symbol);
-    compare_leaves(place, path, ambiguous, list_row(members_of::symbol, Shape::symbol_pins), old_symbol.pins,
-                   new_symbol.pins);
+    compare_leaves(place, path, ambiguous, symbol_pins, old_symbol.pins, new_symbol.pins);
 }
 
 }  // namespace
@@ -230,15 +234,14 @@ void compare_heads(const DocumentHead& old_head, const DocumentHead& new_head, C
 void compare_cells(const Cell& old_cell, const Cell& new_cell, std::uint32_t occurrence, ChangeSink& sink) {
     const Place place{sink, new_cell.name, occurrence};
     compare_element(place, "", false, old_cell, new_cell);
-    compare_leaves(place, "", false, list_row(members_of::cell, Shape::pins), old_cell.pins, new_cell.pins);
+    compare_leaves(place, "", false, cell_pins, old_cell.pins, new_cell.pins);
 }
 
 void compare_parts(const Part& old_part, const Part& new_part, std::uint32_t occurrence, ChangeSink& sink) {
     const Place place{sink, new_part.name, occurrence};
     compare_element(place, "", false, old_part, new_part);
-    compare_leaves(place, "", false, list_row(members_of::part, Shape::properties), old_part.properties,
-                   new_part.properties);
-    compare_lists(place, "", false, list_row(members_of::part, Shape::symbols), old_part.symbols, new_part.symbols,
+    compare_leaves(place, "", false, part_properties, old_part.properties, new_part.properties);
+    compare_lists(place, "", false, part_symbols, old_part.symbols, new_part.symbols,
                   [&](const std::string& path, bool ambiguous, const Symbol& old_symbol, const Symbol& new_symbol) {
                       compare_symbols(place, path, ambiguous, old_symbol, new_symbol);
                   });
