@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace member_key {
 
@@ -42,24 +43,12 @@ inline constexpr char value[] = "value";
 
 }  // namespace member_key
 
-namespace member_key_detail {
-
-constexpr std::size_t length(const char* text) {
-    std::size_t size = 0;
-    while (text[size] != '\0') {
-        ++size;
-    }
-    return size;
-}
-
-}  // namespace member_key_detail
-
 // A key with the bytes around it as one piece of text made at compile time:
 // KeyPiece<',', member_key::pins, '['> is ,"pins":[ so that the dump writes
 // it at the cost of a literal; an Open of '\0' is no byte.
 template <char Open, const char* Key, char... After>
 struct KeyPiece {
-    static constexpr std::size_t size = (Open != '\0') + member_key_detail::length(Key) + 3 + sizeof...(After);
+    static constexpr std::size_t size = (Open != '\0') + std::char_traits<char>::length(Key) + 3 + sizeof...(After);
 
     static constexpr std::array<char, size> made() {
         std::array<char, size> bytes{};
