@@ -62,7 +62,7 @@ struct KeyPiece {
         }
         bytes[at++] = '"';
         bytes[at++] = ':';
-        const char after[] = {After..., '\0'};
+        const char after[sizeof...(After) + 1] = {After...};  // one more, never empty
         for (std::size_t i = 0; i < sizeof...(After); ++i) {
             bytes[at++] = after[i];
         }
