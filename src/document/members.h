@@ -315,11 +315,16 @@ constexpr bool result_of_value(const Member<Object> (&table)[N], std::int32_t Ob
     return false;
 }
 
-static_assert(result_of_value(members_of::cell_document, &DocumentHead::base_unit_hr, &DocumentHead::base_unit_code) &&
-              result_of_value(members_of::cell_pin, &CellPin::location_hr, &CellPin::xy_raw) &&
-              result_of_value(members_of::cell_pin, &CellPin::rotation_hr, &CellPin::rotation_raw) &&
-              result_of_value(members_of::symbol_pin, &SymbolPin::ordinal_hr, &SymbolPin::ordinal));
-static_assert(well_formed(members_of::cell_document) && well_formed(members_of::parts_document) &&
-              well_formed(members_of::cell) && well_formed(members_of::cell_pin) && well_formed(members_of::part) &&
-              well_formed(members_of::property) && well_formed(members_of::symbol) &&
-              well_formed(members_of::symbol_pin) && well_formed(members_of::getter_object));
+static_assert(result_of_value(members_of::cell_document, &DocumentHead::base_unit_hr, &DocumentHead::base_unit_code));
+static_assert(result_of_value(members_of::cell_pin, &CellPin::location_hr, &CellPin::xy_raw));
+static_assert(result_of_value(members_of::cell_pin, &CellPin::rotation_hr, &CellPin::rotation_raw));
+static_assert(result_of_value(members_of::symbol_pin, &SymbolPin::ordinal_hr, &SymbolPin::ordinal));
+static_assert(well_formed(members_of::cell_document));
+static_assert(well_formed(members_of::parts_document));
+static_assert(well_formed(members_of::cell));
+static_assert(well_formed(members_of::cell_pin));
+static_assert(well_formed(members_of::part));
+static_assert(well_formed(members_of::property));
+static_assert(well_formed(members_of::symbol));
+static_assert(well_formed(members_of::symbol_pin));
+static_assert(well_formed(members_of::getter_object));

@@ -43,7 +43,8 @@ struct TextBytes {
 
 ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone, RecordDigests digests)
     : record_alone_(record_alone) {
-    root_ = Frame{Shape::xy, shape_tables::array.begin, 0, shape_tables::array.begin, 0};
+    root_.shape = Shape::xy;
+    root_.members = root_.next = shape_tables::array.begin;
     if (record_alone_) {
         head_.mode = *record_alone_;
         head_read_ = true;
@@ -415,10 +416,10 @@ inline PinXY* ShapeHandler::xy_member() {
 
 // The mode is its document's first member (take_string), a getter's value
 // its second (on_string).
-static_assert(members_of::cell_document[0].kind == MemberKind::mode &&
-              members_of::parts_document[0].kind == MemberKind::mode);
-static_assert(members_of::getter_object[1].kind == MemberKind::getter_value &&
-              std::size(members_of::getter_object) == 2);
+static_assert(members_of::cell_document[0].kind == MemberKind::mode);
+static_assert(members_of::parts_document[0].kind == MemberKind::mode);
+static_assert(members_of::getter_object[1].kind == MemberKind::getter_value);
+static_assert(std::size(members_of::getter_object) == 2);
 
 bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
     if (string_ == nullptr) {
