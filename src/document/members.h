@@ -3,7 +3,7 @@
 // its value, and what it is to the tools that compare and count it. The
 // reader checks a document against these tables and fills the fields they
 // name; the diff compares, and the getter-failed rule counts, the members
-// they list, so that each key is written here alone.
+// they list. The keys are member_keys/'s, which the dump writes too.
 #pragma once
 
 #include <cstddef>
