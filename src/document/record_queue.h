@@ -39,8 +39,6 @@ public:
     Part& next_part();
     RecordKey& next_key();
     void added(const RecordPlace& place);
-    // Where the record added last ends.
-    std::uint64_t last_end() const { return places_[ready_ - 1].end; }
 
 private:
     template <class Item>

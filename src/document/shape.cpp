@@ -313,7 +313,11 @@ bool ShapeHandler::end_object(error_code& ec) {
         end_record();
     }
     if (depth_ == 0) {
-        document_end_ = record_alone_ ? queue_.last_end() : scan_.offset_of(scan_.find_close_brace()) + 1;
+        // A record read alone is followed by the rest of its document: no
+        // end of the document is looked for.
+        if (!record_alone_) {
+            document_end_ = scan_.offset_of(scan_.find_close_brace()) + 1;
+        }
         document_read_ = true;
     }
     return true;

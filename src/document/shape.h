@@ -68,6 +68,7 @@ public:
 
     const DocumentHead& document_head() const { return head_; }
     std::uint64_t mode_offset() const { return mode_offset_; }
+    // The byte after the document's last "}"; of a whole document alone.
     std::uint64_t document_end() const { return document_end_; }
     std::uint32_t count() const { return count_; }
 
