@@ -9,6 +9,7 @@
 
 #include "cli/library_mode.h"
 #include "dump_output/output.h"
+#include "member_keys/member_keys.h"
 #include "native/accessors.h"
 #include "native/interface.h"
 #include "native/library_digest.h"
@@ -26,9 +27,9 @@ void write_base_unit(const DumpContext& context) {
     const auto get_base_unit = require_export_as<UnitGetterFn>(context.module, cell_export::base_unit);
     int code = -1;
     const NativeResult result = get_base_unit(context.database, &code);
-    write_text(",\"base_unit_hr\":");
+    write_piece<KeyPiece<',', member_key::base_unit_hr>>();
     write_number(result);
-    write_text(",\"base_unit_code\":");
+    write_piece<KeyPiece<',', member_key::base_unit_code>>();
     write_number(code);
 }
 
@@ -44,13 +45,13 @@ ExitStatus finish_document() {
 
 ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, void* enumerator,
                         StepFn step, TextGetterFn record_name) {
-    write_text("{\"mode\":\"");
+    write_piece<KeyPiece<'{', member_key::mode, '"'>>();
     write_text(mode.word);
     write_char('"');
     if (mode.writes_base_unit) {
         write_base_unit(context);
     }
-    write_text(",\"records\":[");
+    write_piece<KeyPiece<',', member_key::records, '['>>();
 
     unsigned record_count = 0;
     for (;;) {
@@ -58,7 +59,8 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
         unsigned long fetched = 0;
         require_success(step(enumerator, 1, &id, &fetched));
         if (fetched == 0) {
-            write_text("],\"count\":");
+            write_char(']');
+            write_piece<KeyPiece<',', member_key::count>>();
             write_number(record_count);
             write_char('}');
             write_line_end();
@@ -74,9 +76,9 @@ ExitStatus walk_records(const LibraryMode& mode, const DumpContext& context, voi
         if (record_count > 1) {
             write_char(',');
         }
-        write_text("{\"id\":");
+        write_piece<KeyPiece<'{', member_key::id>>();
         write_number(id);
-        write_text(",\"name\":");
+        write_piece<KeyPiece<',', member_key::name>>();
         write_json_string(name);
         mode.write_body(context, id);
         write_char('}');

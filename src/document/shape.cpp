@@ -3,230 +3,18 @@
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
 
 #include "document/json_string.h"
-
-enum class Kind : std::uint8_t { mode, int32, count, text, getter_value, getter, xy, array };
-
-namespace {
-
-// The little-endian word of `width` bytes of a key from `at`.
-constexpr std::uint32_t key_word(std::string_view key, std::size_t at, std::size_t width) {
-    std::uint32_t word = 0;
-    for (std::size_t i = width; i-- > 0;) {
-        word = (word << 8) | static_cast<unsigned char>(key[at + i]);
-    }
-    return word;
-}
-
-}  // namespace
-
-// A member of an object, with its key's bytes as the words its common case
-// compares: the first and the last four (two for a key shorter than four),
-// then, for a key longer than eight, the four after the first four and the
-// four before the last four. Every key has 2 to 16 bytes. Made with no key,
-// it is the end of its object's members, which no key matches.
-struct ShapeMember {
-    constexpr ShapeMember() = default;
-    constexpr ShapeMember(std::string_view key, Kind kind, Shape inner)
-        : key(key), kind(kind), inner(inner), size(static_cast<std::uint32_t>(key.size())),
-          words{key_word(key, 0, width(key)), key_word(key, key.size() - width(key), width(key)),
-                key.size() > 8 ? key_word(key, 4, 4) : 0, key.size() > 8 ? key_word(key, key.size() - 8, 4) : 0} {}
-
-    static constexpr std::size_t width(std::string_view key) { return key.size() < 4 ? 2 : 4; }
-
-    std::string_view key;
-    Kind kind = Kind::array;
-    Shape inner = Shape::head;  // of an array or an object member
-    bool marks = false;         // its key marks where a search may begin
-
-    constexpr bool is_end() const { return size == UINT32_MAX; }
-    std::uint32_t size = UINT32_MAX;
-    std::uint32_t words[4] = {};
-};
+#include "document/shape_members.h"
+#include "member_keys/member_keys.h"
 
 namespace {
-
-using Member = ShapeMember;
-
-struct Members {
-    const Member* begin;
-    int size;
-};
-
-// An object's members in order, then their end.
-template <std::size_t N>
-struct MemberTable {
-    Member members[N + 1];
-};
-
-// The last member's key marks where a search for the record's end may
-// begin (see mark_key_end) unless `mark_last` is false.
-template <std::size_t N>
-constexpr MemberTable<N> member_table(const Member (&members)[N], bool mark_last = true) {
-    MemberTable<N> table{};
-    for (std::size_t i = 0; i < N; ++i) {
-        table.members[i] = members[i];
-    }
-    table.members[N - 1].marks = mark_last;
-    return table;
-}
-
-// Every object of the document with its members, in the order the dump
-// writes them.
-constexpr auto head_members = member_table({{"mode", Kind::mode, Shape::head}});
-constexpr auto cell_document_members = member_table({
-    {"mode", Kind::mode, Shape::head},
-    {"base_unit_hr", Kind::int32, Shape::head},
-    {"base_unit_code", Kind::int32, Shape::head},
-    {"records", Kind::array, Shape::records},
-    {"count", Kind::count, Shape::head},
-});
-constexpr auto parts_document_members = member_table({
-    {"mode", Kind::mode, Shape::head},
-    {"records", Kind::array, Shape::records},
-    {"count", Kind::count, Shape::head},
-});
-constexpr auto cell_members = member_table({
-    {"id", Kind::int32, Shape::head},
-    {"name", Kind::text, Shape::head},
-    {"description", Kind::getter, Shape::getter},
-    {"pins", Kind::array, Shape::pins},
-});
-constexpr auto cell_pin_members = member_table({
-    {"id", Kind::int32, Shape::head},
-    {"name", Kind::getter, Shape::getter},
-    {"padstack", Kind::getter, Shape::getter},
-    {"location_hr", Kind::int32, Shape::head},
-    {"rotation_hr", Kind::int32, Shape::head},
-    {"rotation_raw", Kind::int32, Shape::head},
-    {"xy_raw", Kind::xy, Shape::xy},
-});
-constexpr auto part_members = member_table({
-    {"id", Kind::int32, Shape::head},
-    {"name", Kind::text, Shape::head},
-    {"part_name", Kind::getter, Shape::getter},
-    {"part_label", Kind::getter, Shape::getter},
-    {"top_cell_name", Kind::getter, Shape::getter},
-    {"bottom_cell_name", Kind::getter, Shape::getter},
-    {"properties", Kind::array, Shape::properties},
-    {"symbols", Kind::array, Shape::symbols},
-});
-constexpr auto property_members = member_table({
-    {"property_id", Kind::int32, Shape::head},
-    {"registry_id", Kind::int32, Shape::head},
-    {"value_id", Kind::int32, Shape::head},
-    {"name", Kind::getter, Shape::getter},
-    {"text", Kind::getter, Shape::getter},
-});
-constexpr auto symbol_members = member_table({
-    {"id", Kind::int32, Shape::head},
-    {"name", Kind::getter, Shape::getter},
-    {"pins", Kind::array, Shape::symbol_pins},
-});
-constexpr auto symbol_pin_members = member_table({
-    {"id", Kind::int32, Shape::head},
-    {"name", Kind::getter, Shape::getter},
-    {"ordinal_hr", Kind::int32, Shape::head},
-    {"ordinal", Kind::int32, Shape::head},
-});
-// Not marked: every getter is followed by a member, or its object's last
-// key, that marks a place near enough.
-constexpr auto getter_members = member_table(
-    {
-        {"hr", Kind::int32, Shape::head},
-        {"value", Kind::getter_value, Shape::head},
-    },
-    false);
-
-template <std::size_t N>
-constexpr Members members_of(const MemberTable<N>& table) {
-    return {table.members, static_cast<int>(N)};
-}
-
-// An array has no members: its frame's member read last stands before
-// none, of no kind that a value of the common cases has.
-constexpr Member no_members[2] = {};
-constexpr Members array_members = {no_members + 1, 0};
-
-// By shape, in the order of Shape.
-constexpr Members shape_members[] = {
-    members_of(head_members),     members_of(cell_document_members), members_of(parts_document_members),
-    members_of(cell_members),     members_of(part_members),          members_of(cell_pin_members),
-    members_of(property_members), members_of(symbol_members),        members_of(symbol_pin_members),
-    members_of(getter_members),   array_members,                     array_members,
-    array_members,                array_members,                     array_members,
-    array_members,
-};
-static_assert(sizeof shape_members / sizeof shape_members[0] == static_cast<std::size_t>(Shape::xy) + 1);
-
-Members members(Shape shape) { return shape_members[static_cast<std::size_t>(shape)]; }
-
-bool is_array(Shape shape) { return shape >= Shape::records; }
-
-template <class Word>
-std::uint32_t load(const char* p) {
-    Word bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return bytes;
-}
-
-// Compared here rather than by the C runtime's memcmp, which would be a
-// call for every key of the document. The words are little-endian, as on
-// every machine the tool runs on.
-inline bool same_key(const char* key, std::size_t size, const Member& expected) {
-    if (size != expected.size) {
-        return false;
-    }
-    // A word at a time, each loaded as it is compared: on i686 there are
-    // too few registers to hold them all.
-    const std::uint32_t* const words = expected.words;
-    if (size < 4) {
-        return load<std::uint16_t>(key) == words[0] && load<std::uint16_t>(key + size - 2) == words[1];
-    }
-    return load<std::uint32_t>(key) == words[0] && load<std::uint32_t>(key + size - 4) == words[1] &&
-           (size <= 8 || (load<std::uint32_t>(key + 4) == words[2] && load<std::uint32_t>(key + size - 8) == words[3]));
-}
 
 const char* const not_a_document = "not a complib-dump document";
-
-bool within(const char* p, const char* begin, const char* end) {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return at >= reinterpret_cast<std::uintptr_t>(begin) && at < reinterpret_cast<std::uintptr_t>(end);
-}
-
-// The first `byte` in [p, end) outside the texts, or `end`, where `scan`
-// tells whether p stands in a text; each "}" passed on the way is counted
-// in `closes`. The parser has read the bytes already, so they are JSON: a
-// text ends at the first quote with no backslash before it, and outside
-// the texts every brace is an object's.
-const char* find_structural(const char* p, const char* end, char byte, TextScan& scan,
-                            std::uint32_t& closes) {
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (scan.in_text) {
-            if (scan.escaped) {
-                scan.escaped = false;
-            } else if (c == '\\') {
-                scan.escaped = true;
-            } else if (c == '"') {
-                scan.in_text = false;
-            }
-        } else if (c == '"') {
-            scan.in_text = true;
-        } else if (c == byte) {
-            return p;
-        } else if (c == '}') {
-            ++closes;
-        }
-    }
-    return end;
-}
 
 // A text's bytes as an iterator that is not a pointer: the string type
 // copies from a pointer with the C runtime's memcpy, which costs more than a
@@ -255,7 +43,8 @@ struct TextBytes {
 
 ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone, RecordDigests digests)
     : record_alone_(record_alone) {
-    root_ = Frame{Shape::xy, array_members.begin, 0, array_members.begin, 0};
+    root_.shape = Shape::xy;
+    root_.members = root_.next = shape_tables::array.begin;
     if (record_alone_) {
         head_.mode = *record_alone_;
         head_read_ = true;
@@ -268,64 +57,24 @@ ShapeHandler::ShapeHandler(std::optional<DocumentMode> record_alone, RecordDiges
 const char* ShapeHandler::cut_bytes() const { return head_read_ ? nullptr : "\""; }
 
 void ShapeHandler::piece(const char* data, std::size_t size, std::uint64_t offset) {
-    piece_data_ = data;
-    piece_data_end_ = data + size;
-    piece_offset_ = offset;
-    mark_ = data;
+    scan_.piece(data, size, offset);
 }
 
-// The objects that end in the rest of the piece after the mark are counted
-// now, for the search goes on in the next piece; so is the open record's
-// part of the piece for its digest.
+// The open record's part of the piece is digested now.
 void ShapeHandler::piece_done() {
     if (document_read_) {
         return;  // a record read alone is followed by the rest of its document
     }
-    mark_ = find_structural(mark_, piece_data_end_, '\0', mark_scan_, ends_at_mark_);
+    scan_.piece_done();
     if (hash_ && record_open_) {
         if (record_first_ != nullptr) {
             hash_->reset();
-            hash_->add(record_first_, piece_data_end_);
+            hash_->add(record_first_, scan_.data_end());
             record_first_ = nullptr;
         } else {
-            hash_->add(piece_data_, piece_data_end_);
+            hash_->add(scan_.data(), scan_.data_end());
         }
     }
-}
-
-// The key of its object's last member (a getter's aside) marks where a
-// search for the record's or the document's end may begin: up to there
-// follow a few numbers and brackets, or a list whose elements' last keys
-// mark again. A key the parser hands over from its own buffer (it had
-// escapes) marks nothing.
-inline void ShapeHandler::mark_key_end(string_view key) {
-    const char* const quote = key.data() + key.size();
-    if (within(quote, piece_data_, piece_data_end_)) {
-        mark_ = quote + 1;
-        mark_scan_ = TextScan{};
-        ends_at_mark_ = objects_ended_;
-    }
-}
-
-// The "{" of the object that has just begun, the first after the mark: an
-// object begun and ended since then with no key would have been refused.
-const char* ShapeHandler::find_open_brace() {
-    const char* const brace = find_structural(mark_, piece_data_end_, '{', mark_scan_, ends_at_mark_);
-    mark_ = brace + 1;
-    return brace;
-}
-
-// The "}" of the object that has just ended: as many after the mark as
-// objects have ended since.
-const char* ShapeHandler::find_close_brace() {
-    std::uint32_t none = 0;
-    const char* brace = mark_;
-    while (ends_at_mark_ != objects_ended_) {
-        brace = find_structural(mark_, piece_data_end_, '}', mark_scan_, none);
-        mark_ = brace + 1;
-        ++ends_at_mark_;
-    }
-    return brace;
 }
 
 inline int ShapeHandler::member_index(const Frame& frame) {
@@ -334,31 +83,6 @@ inline int ShapeHandler::member_index(const Frame& frame) {
 
 Shape ShapeHandler::record_shape() const {
     return head_.mode == DocumentMode::cell ? Shape::cell : Shape::part;
-}
-
-void ShapeHandler::take(Cell& cell) {
-    swap(cell, ready_cells_[taken_]);
-    taken_place_ = ready_places_[taken_++];
-}
-
-void ShapeHandler::take(Part& part) {
-    swap(part, ready_parts_[taken_]);
-    taken_place_ = ready_places_[taken_++];
-}
-
-const Cell& ShapeHandler::lend_cell() {
-    taken_place_ = ready_places_[taken_];
-    return ready_cells_[taken_++];
-}
-
-const Part& ShapeHandler::lend_part() {
-    taken_place_ = ready_places_[taken_];
-    return ready_parts_[taken_++];
-}
-
-void ShapeHandler::take(RecordKey& key) {
-    std::swap(key, ready_keys_[taken_]);
-    taken_place_ = ready_places_[taken_++];
 }
 
 bool ShapeHandler::stop(error_code& ec, std::string reason, std::string consequence) {
@@ -388,7 +112,7 @@ std::string_view ShapeHandler::current_key() const {
 
 bool ShapeHandler::wrong_type(error_code& ec) {
     const std::string_view key = current_key();
-    if (key.empty() || key == "mode") {
+    if (key.empty() || key == member_key::mode) {
         return stop(ec, not_a_document);
     }
     return stop(ec, "member \"" + std::string(key) + "\" of the wrong type");
@@ -398,15 +122,32 @@ inline bool ShapeHandler::push(Shape shape, error_code& ec) {
     if (depth_ == stack_.size()) {
         return wrong_type(ec);
     }
-    const Members table = members(shape);
+    const ShapeMembers table = members(shape);
     top_ = &stack_[depth_++];
     *top_ = Frame{shape, table.begin, table.size, table.begin, 0};
     return true;
 }
 
+namespace {
+
+// An object's members as they are before it is read, but its lists.
+template <class Object, std::size_t N>
+void clear_members(Object& object, const Member<Object> (&rows)[N]) {
+    for (const Member<Object>& row : rows) {
+        switch (row.kind) {
+        case MemberKind::int32: object.*row.number = 0; break;
+        case MemberKind::text: (object.*row.text).clear(); break;
+        case MemberKind::getter: object.*row.getter = Getter(); break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace
+
 void ShapeHandler::begin_record() {
-    record_first_ = find_open_brace();
-    record_begin_ = offset_of(record_first_);
+    record_first_ = scan_.find_open_brace();
+    record_begin_ = scan_.offset_of(record_first_);
     record_open_ = true;
     if (!building_) {
         // The elements of a record not built are read into one element of
@@ -414,17 +155,10 @@ void ShapeHandler::begin_record() {
         cell_.name.clear();
         part_.name.clear();
     } else if (head_.mode == DocumentMode::cell) {
-        cell_.id = 0;
-        cell_.name.clear();
-        cell_.description = Getter();
+        clear_members(cell_, members_of::cell);
         cell_.pins.clear();
     } else {
-        part_.id = 0;
-        part_.name.clear();
-        part_.part_name = Getter();
-        part_.part_label = Getter();
-        part_.top_cell_name = Getter();
-        part_.bottom_cell_name = Getter();
+        clear_members(part_, members_of::part);
         part_.properties.clear();
         for (Symbol& symbol : part_.symbols) {
             spare_pins_.push_back(std::move(symbol.pins));
@@ -433,43 +167,29 @@ void ShapeHandler::begin_record() {
     }
 }
 
-// The queue's next place in one of its lists, whose record, taken before,
-// gives its memory to the record that ends there.
-template <class Item>
-Item& ShapeHandler::next_place(std::vector<Item>& ready) {
-    if (ready.size() == ready_) {
-        ready.emplace_back();
-    }
-    return ready[ready_];
-}
-
 void ShapeHandler::end_record() {
-    const char* const close = find_close_brace();
-    RecordPlace place{record_begin_, offset_of(close) + 1, RecordDigest()};
+    const char* const close = scan_.find_close_brace();
+    RecordPlace place{record_begin_, scan_.offset_of(close) + 1, RecordDigest()};
     if (hash_) {
         if (record_first_ != nullptr) {
             place.digest = digest_of(record_first_, close + 1);
         } else {
-            hash_->add(piece_data_, close + 1);
+            hash_->add(scan_.data(), close + 1);
             place.digest = hash_->digest();
         }
     }
     record_first_ = nullptr;
     record_open_ = false;
     ++records_;
-    if (taken_ == ready_) {
-        taken_ = ready_ = 0;
-    }
     const bool cell = head_.mode == DocumentMode::cell;
     if (building_) {
-        cell ? swap(cell_, next_place(ready_cells_)) : swap(part_, next_place(ready_parts_));
+        cell ? swap(cell_, queue_.next_cell()) : swap(part_, queue_.next_part());
     } else {
-        RecordKey& key = next_place(ready_keys_);
+        RecordKey& key = queue_.next_key();
         key.id = cell ? cell_.id : part_.id;
         key.name.swap(cell ? cell_.name : part_.name);
     }
-    next_place(ready_places_) = place;
-    ++ready_;
+    queue_.added(place);
 }
 
 template <class Item>
@@ -482,30 +202,34 @@ void ShapeHandler::add_element(std::vector<Item>& items) {
 bool ShapeHandler::on_document_begin(error_code&) { return true; }
 bool ShapeHandler::on_document_end(error_code&) { return true; }
 
-inline Getter* ShapeHandler::getter_member() {
+// The field of the member read last, by its row in its object's table
+// (the frame's members are that table's rows: shape_members.h); `pick`
+// takes the object and the row.
+template <class Field, class Pick>
+inline Field* ShapeHandler::field_of(Pick pick) {
     const Frame& frame = top();
-    // The member is told by its place in its table.
-    const Member* const read = frame.next - 1;
+    const int row = member_index(frame);
     switch (frame.shape) {
-    case Shape::cell: return &cell_.description;
-    case Shape::cell_pin:
-        return read == &cell_pin_members.members[1] ? &cell_.pins.back().name : &cell_.pins.back().padstack;
-    case Shape::part: {
-        Getter* const fields[] = {&part_.part_name, &part_.part_label, &part_.top_cell_name,
-                                  &part_.bottom_cell_name};
-        return fields[member_index(frame) - 2];
-    }
-    case Shape::property:
-        return read == &property_members.members[3] ? &part_.properties.back().name : &part_.properties.back().text;
-    case Shape::symbol: return &part_.symbols.back().name;
-    case Shape::symbol_pin: return &part_.symbols.back().pins.back().name;
+    case Shape::cell_document: return pick(head_, members_of::cell_document[row]);
+    case Shape::parts_document: return pick(head_, members_of::parts_document[row]);
+    case Shape::cell: return pick(cell_, members_of::cell[row]);
+    case Shape::cell_pin: return pick(cell_.pins.back(), members_of::cell_pin[row]);
+    case Shape::part: return pick(part_, members_of::part[row]);
+    case Shape::property: return pick(part_.properties.back(), members_of::property[row]);
+    case Shape::symbol: return pick(part_.symbols.back(), members_of::symbol[row]);
+    case Shape::symbol_pin: return pick(part_.symbols.back().pins.back(), members_of::symbol_pin[row]);
+    case Shape::getter: return pick(*getter_, members_of::getter_object[row]);
     default: return nullptr;
     }
 }
 
+inline Getter* ShapeHandler::getter_member() {
+    return field_of<Getter>([](auto& object, const auto& row) { return &(object.*row.getter); });
+}
+
 // The common case: a getter, the value of an object's member.
 inline bool ShapeHandler::on_object_begin(error_code& ec) {
-    if (top_->next[-1].kind == Kind::getter) {
+    if (top_->next[-1].kind == MemberKind::getter) {
         // Each getter is new: its element was added, or its record begun, empty.
         getter_ = getter_member();
         return push(Shape::getter, ec);
@@ -564,7 +288,7 @@ inline bool ShapeHandler::on_object_end(std::size_t, error_code& ec) {
     if (frame->next->is_end() && frame->shape > Shape::part) {
         top_ = frame - 1;
         --depth_;
-        ++objects_ended_;
+        scan_.object_ended();
         return true;
     }
     return end_object(ec);
@@ -577,19 +301,23 @@ bool ShapeHandler::end_object(error_code& ec) {
         if (frame.shape == Shape::head) {
             return stop(ec, not_a_document);
         }
-        if (missing == "count") {
+        if (missing == member_key::count) {
             return cut_short(ec);
         }
         return stop(ec, "member \"" + std::string(missing) + "\" missing");
     }
     const Shape ended = frame.shape;
     top_ = --depth_ == 0 ? &root_ : &stack_[depth_ - 1];
-    ++objects_ended_;
+    scan_.object_ended();
     if (ended == Shape::cell || ended == Shape::part) {
         end_record();
     }
     if (depth_ == 0) {
-        document_end_ = record_alone_ ? ready_places_[ready_ - 1].end : offset_of(find_close_brace()) + 1;
+        // A record read alone is followed by the rest of its document: no
+        // end of the document is looked for.
+        if (!record_alone_) {
+            document_end_ = scan_.offset_of(scan_.find_close_brace()) + 1;
+        }
         document_read_ = true;
     }
     return true;
@@ -599,10 +327,11 @@ bool ShapeHandler::on_array_begin(error_code& ec) {
     if (depth_ == 0 || is_array(top().shape)) {
         return wrong_type(ec);
     }
-    const Member& member = top().next[-1];
-    if (member.kind == Kind::xy) {
-        cell_.pins.back().xy_raw.emplace(0, 0);
-    } else if (member.kind != Kind::array) {
+    const ShapeMember& member = top().next[-1];
+    if (member.kind == MemberKind::xy) {
+        xy_ = xy_member();
+        xy_->emplace(0, 0);
+    } else if (member.kind != MemberKind::array) {
         return wrong_type(ec);
     }
     head_read_ = head_read_ || member.inner == Shape::records;
@@ -621,32 +350,14 @@ bool ShapeHandler::on_key_part(string_view s, std::size_t, error_code&) {
     if (key_.empty()) {
         // A part unescaped from the input begins just after the quote; one
         // the parser unescaped in its own buffer ends at the piece's end.
-        key_quote_ = opening_quote(within(s.data(), piece_data_, piece_data_end_) ? s.data() : piece_data_end_);
+        key_quote_ = scan_.opening_quote(scan_.in_piece(s.data()) ? s.data() : scan_.data_end());
     }
     key_.append(s.data(), s.size());
     return true;
 }
 
 std::uint64_t ShapeHandler::key_offset(const char* stop) const {
-    return key_.empty() ? opening_quote(stop) : key_quote_;
-}
-
-// The quote that opens the key the bytes before `p` in this piece are in:
-// the last quote before p that no backslash escapes (an odd run of them);
-// with none, the last byte of the piece before.
-std::uint64_t ShapeHandler::opening_quote(const char* p) const {
-    while (p != piece_data_) {
-        if (*--p == '"') {
-            const char* run = p;
-            while (run != piece_data_ && run[-1] == '\\') {
-                --run;
-            }
-            if ((p - run) % 2 == 0) {
-                return offset_of(p);
-            }
-        }
-    }
-    return piece_offset_ - 1;
+    return key_.empty() ? scan_.opening_quote(stop) : key_quote_;
 }
 
 // The handlers the parser calls most (on_key, on_int64) are inline, their
@@ -656,11 +367,11 @@ inline bool ShapeHandler::on_key(string_view s, std::size_t, error_code& ec) {
     // The common case: the key that comes next, read whole (after the last
     // member comes their end, which no key matches).
     Frame& frame = top();
-    const Member& expected = *frame.next;
+    const ShapeMember& expected = *frame.next;
     if (key_.empty() && same_key(s.data(), s.size(), expected)) {
         ++frame.next;
         if (expected.marks) {
-            mark_key_end(s);
+            scan_.mark_key_end(std::string_view(s.data(), s.size()));
         }
         return true;
     }
@@ -679,7 +390,7 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
         ++frame.next;
         key_.clear();
         if (frame.members[next].marks) {
-            mark_key_end(s);
+            scan_.mark_key_end(std::string_view(s.data(), s.size()));
         }
         return true;
     }
@@ -696,38 +407,23 @@ bool ShapeHandler::take_key(string_view s, error_code& ec) {
 }
 
 inline std::int32_t* ShapeHandler::int_member() {
-    const Frame& frame = top();
-    // The member is told by its place in its table.
-    const Member* const read = frame.next - 1;
-    switch (frame.shape) {
-    case Shape::cell_document:
-        return read == &cell_document_members.members[1] ? &head_.base_unit_hr : &head_.base_unit_code;
-    case Shape::cell: return &cell_.id;
-    case Shape::cell_pin: {
-        CellPin& pin = cell_.pins.back();
-        const Member* const m = cell_pin_members.members;
-        return read == m ? &pin.id : read == m + 3 ? &pin.location_hr : read == m + 4 ? &pin.rotation_hr : &pin.rotation_raw;
-    }
-    case Shape::part: return &part_.id;
-    case Shape::property: {
-        Property& property = part_.properties.back();
-        const Member* const m = property_members.members;
-        return read == m ? &property.property_id : read == m + 1 ? &property.registry_id : &property.value_id;
-    }
-    case Shape::symbol: return &part_.symbols.back().id;
-    case Shape::symbol_pin: {
-        SymbolPin& pin = part_.symbols.back().pins.back();
-        const Member* const m = symbol_pin_members.members;
-        return read == m ? &pin.id : read == m + 2 ? &pin.ordinal_hr : &pin.ordinal;
-    }
-    case Shape::getter: return &getter_->hr;
-    default: return nullptr;
-    }
+    return field_of<std::int32_t>([](auto& object, const auto& row) { return &(object.*row.number); });
 }
 
 std::string* ShapeHandler::text_member() {
-    return top().shape == Shape::cell ? &cell_.name : &part_.name;
+    return field_of<std::string>([](auto& object, const auto& row) { return &(object.*row.text); });
 }
+
+inline PinXY* ShapeHandler::xy_member() {
+    return field_of<PinXY>([](auto& object, const auto& row) { return &(object.*row.xy); });
+}
+
+// The mode is its document's first member (take_string), a getter's value
+// its second (on_string).
+static_assert(members_of::cell_document[0].kind == MemberKind::mode);
+static_assert(members_of::parts_document[0].kind == MemberKind::mode);
+static_assert(members_of::getter_object[1].kind == MemberKind::getter_value);
+static_assert(std::size(members_of::getter_object) == 2);
 
 bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
     if (string_ == nullptr) {
@@ -735,12 +431,12 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
             return wrong_type(ec);
         }
         switch (top().next[-1].kind) {
-        case Kind::mode:
-            mode_offset_ = piece_offset_ - 1;
+        case MemberKind::mode:
+            mode_offset_ = scan_.piece_offset() - 1;
             string_ = &mode_;
             break;
-        case Kind::text: string_ = text_member(); break;
-        case Kind::getter_value:
+        case MemberKind::text: string_ = text_member(); break;
+        case MemberKind::getter_value:
             if (getter_->hr < 0) {
                 return stop(ec, "member \"value\" not null with a negative \"hr\"");
             }
@@ -768,7 +464,7 @@ bool ShapeHandler::take_string(string_view s, bool last, error_code& ec) {
     }
     // The rest of the document's members follow from its mode.
     const Shape shape = head_.mode == DocumentMode::cell ? Shape::cell_document : Shape::parts_document;
-    const Members table = members(shape);
+    const ShapeMembers table = members(shape);
     top() = Frame{shape, table.begin, table.size, table.begin + 1, 0};
     return true;
 }
@@ -779,7 +475,7 @@ bool ShapeHandler::on_string_part(string_view s, std::size_t, error_code& ec) {
 
 inline bool ShapeHandler::on_string(string_view s, std::size_t, error_code& ec) {
     // The common case: a getter's text, read whole.
-    if (string_ == nullptr && top_->shape == Shape::getter && top_->next == getter_members.members + 2 && getter_->hr >= 0) {
+    if (string_ == nullptr && top_->shape == Shape::getter && top_->next == shape_tables::getter.members + 2 && getter_->hr >= 0) {
         if (building_) {
             getter_->value.emplace(TextBytes{s.data()}, TextBytes{s.data() + s.size()});
         }
@@ -797,15 +493,15 @@ bool ShapeHandler::take_number(std::int64_t value, bool in_range, error_code& ec
         if (!in_range || frame.items == 2) {
             return wrong_type(ec);
         }
-        auto& xy = *cell_.pins.back().xy_raw;
+        auto& xy = **xy_;
         (frame.items++ == 0 ? xy.first : xy.second) = static_cast<std::int32_t>(value);
         return true;
     }
     if (is_array(frame.shape)) {
         return wrong_type(ec);
     }
-    const Kind kind = frame.next[-1].kind;
-    if (kind == Kind::count) {
+    const MemberKind kind = frame.next[-1].kind;
+    if (kind == MemberKind::count) {
         if (!in_range || value < 0) {
             return wrong_type(ec);
         }
@@ -815,7 +511,7 @@ bool ShapeHandler::take_number(std::int64_t value, bool in_range, error_code& ec
         count_ = static_cast<std::uint32_t>(value);
         return true;
     }
-    if (kind != Kind::int32 || !in_range) {
+    if (kind != MemberKind::int32 || !in_range) {
         return wrong_type(ec);
     }
     *int_member() = static_cast<std::int32_t>(value);
@@ -827,7 +523,7 @@ bool ShapeHandler::on_number_part(string_view, error_code&) { return true; }
 inline bool ShapeHandler::on_int64(std::int64_t i, string_view, error_code& ec) {
     const bool in_range =
         i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
-    if (in_range && top_->next[-1].kind == Kind::int32) {
+    if (in_range && top_->next[-1].kind == MemberKind::int32) {
         *int_member() = static_cast<std::int32_t>(i);
         return true;
     }
@@ -846,11 +542,11 @@ bool ShapeHandler::on_null(error_code& ec) {
     if (depth_ == 0 || is_array(top().shape)) {
         return wrong_type(ec);
     }
-    const Kind kind = top().next[-1].kind;
-    if (kind == Kind::getter_value) {
+    const MemberKind kind = top().next[-1].kind;
+    if (kind == MemberKind::getter_value) {
         return getter_->hr < 0 || stop(ec, "member \"value\" null with a non-negative \"hr\"");
     }
-    return kind == Kind::xy || wrong_type(ec);
+    return kind == MemberKind::xy || wrong_type(ec);
 }
 
 bool ShapeHandler::on_comment_part(string_view, error_code&) { return true; }

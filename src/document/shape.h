@@ -1,10 +1,9 @@
 // The parser's handler: checks that the events of a JSON text follow a
-// complib-dump document member by member and builds its records. The parser
-// tells it no byte offsets: it finds the structural bytes it needs (a
-// record's braces, the document's last "}") by a short search from the last
-// key that it knows the place of, so that the parser reads the records
-// array a whole chunk at a time. The records ended in a chunk wait in a
-// queue until the reader takes them.
+// complib-dump document member by member, as the tables of members.h say,
+// and builds its records into the fields the tables name. The parser tells
+// it no byte offsets: the structural scan finds the bytes it needs, so that
+// the parser reads the records array a whole chunk at a time. The records
+// ended in a chunk wait in the record queue until the reader takes them.
 #pragma once
 
 #include <array>
@@ -20,44 +19,12 @@
 
 #include "document/document.h"
 #include "document/json_file.h"
+#include "document/members.h"
 #include "document/record_hash.h"
-
-// The document and its records first, then the other objects, then the
-// arrays.
-enum class Shape : std::uint8_t {
-    head,
-    cell_document,
-    parts_document,
-    cell,
-    part,
-    cell_pin,
-    property,
-    symbol,
-    symbol_pin,
-    getter,
-    records,
-    pins,
-    properties,
-    symbols,
-    symbol_pins,
-    xy
-};
+#include "document/record_queue.h"
+#include "document/structural_scan.h"
 
 struct ShapeMember;
-
-// Where a record's bytes stand in the file: its "{", the byte after its
-// "}", and their digest when digests are taken.
-struct RecordPlace {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-    RecordDigest digest;
-};
-
-// Where a search for structural bytes stands in the document's text.
-struct TextScan {
-    bool in_text = false;  // between a text's quotes
-    bool escaped = false;  // just after a backslash in a text
-};
 
 class ShapeHandler {
 public:
@@ -89,18 +56,19 @@ public:
     void build_records(bool build) { building_ = build; }
     // Whether a record has ended that take() has not handed over; take()
     // hands over the earliest, and taken_place() tells where it stood.
-    bool record_ready() const { return taken_ < ready_; }
-    void take(Cell& cell);
-    void take(Part& part);
-    void take(RecordKey& key);
+    bool record_ready() const { return queue_.record_ready(); }
+    void take(Cell& cell) { queue_.take(cell); }
+    void take(Part& part) { queue_.take(part); }
+    void take(RecordKey& key) { queue_.take(key); }
     // The same, lending the record: it stays in the queue, valid until the
     // parser is fed again.
-    const Cell& lend_cell();
-    const Part& lend_part();
-    const RecordPlace& taken_place() const { return taken_place_; }
+    const Cell& lend_cell() { return queue_.lend_cell(); }
+    const Part& lend_part() { return queue_.lend_part(); }
+    const RecordPlace& taken_place() const { return queue_.taken_place(); }
 
     const DocumentHead& document_head() const { return head_; }
     std::uint64_t mode_offset() const { return mode_offset_; }
+    // The byte after the document's last "}"; of a whole document alone.
     std::uint64_t document_end() const { return document_end_; }
     std::uint32_t count() const { return count_; }
 
@@ -155,22 +123,16 @@ private:
     void begin_record();
     void end_record();
     template <class Item>
-    Item& next_place(std::vector<Item>& ready);
-    void mark_key_end(string_view key);
-    std::uint64_t opening_quote(const char* p) const;
-    const char* find_open_brace();
-    const char* find_close_brace();
-    std::uint64_t offset_of(const char* p) const {
-        return piece_offset_ + static_cast<std::uint64_t>(p - piece_data_);
-    }
-    template <class Item>
     void add_element(std::vector<Item>& items);
     bool take_string(string_view s, bool last, error_code& ec);
     bool take_key(string_view s, error_code& ec);
     bool take_number(std::int64_t value, bool in_range, error_code& ec);
+    template <class Field, class Pick>
+    Field* field_of(Pick pick);
     std::int32_t* int_member();
     Getter* getter_member();
     std::string* text_member();
+    PinXY* xy_member();
 
     std::optional<DocumentMode> record_alone_;
     std::array<Frame, 9> stack_{};
@@ -179,28 +141,12 @@ private:
     // need no test of the depth.
     Frame root_{};
     Frame* top_ = &root_;  // the innermost frame
-    const char* piece_data_ = nullptr;
-    const char* piece_data_end_ = nullptr;
-    std::uint64_t piece_offset_ = 0;
-    // The search for structural bytes begins at mark_, in this piece, where
-    // ends_at_mark_ objects had ended; objects_ended_ counts them all.
-    const char* mark_ = nullptr;
-    TextScan mark_scan_;
-    std::uint32_t ends_at_mark_ = 0;
-    std::uint32_t objects_ended_ = 0;
+    StructuralScan scan_;
 
     DocumentHead head_;
     Cell cell_;
     Part part_;
-    // The records ended and not yet taken, in the order they ended, one of
-    // these lists as the records were built; ready_ of them, taken_ taken.
-    std::vector<Cell> ready_cells_;
-    std::vector<Part> ready_parts_;
-    std::vector<RecordKey> ready_keys_;
-    std::vector<RecordPlace> ready_places_;
-    std::size_t ready_ = 0;
-    std::size_t taken_ = 0;
-    RecordPlace taken_place_;
+    RecordQueue queue_;
     std::optional<RecordHash> hash_;
     // The open record's "{" while it is in this piece, else null.
     const char* record_first_ = nullptr;
@@ -208,6 +154,7 @@ private:
     // memory: a part's symbols reuse them instead of growing new ones.
     std::vector<std::vector<SymbolPin>> spare_pins_;
     Getter* getter_ = nullptr;      // the getter member being read
+    PinXY* xy_ = nullptr;           // the xy member being read
     std::string* string_ = nullptr;  // where the string being read goes
     std::string discarded_;          // stands for it when it goes nowhere
     bool building_ = true;

@@ -172,7 +172,7 @@ void write_json_string(const char* text) {
 
 void write_hr_value(long result, const char* text) {
     write_number(result);
-    write_text(",\"value\":");
+    write_piece<KeyPiece<',', member_key::value>>();
     if (result < 0) {
         write_text("null");
     } else {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "member_keys/member_keys.h"
+
 // Standard output took less than it was given (disk full, closed pipe).
 class WriteFailure : public std::runtime_error {
 public:
@@ -66,6 +68,13 @@ inline void write_text(const char* piece) {
 // same on every platform.
 void write_line_end();
 
+// A piece made at compile time, as it stands: Piece::text, Piece::size bytes
+// (a KeyPiece of member_keys/member_keys.h).
+template <class Piece>
+void write_piece() {
+    write_bytes(Piece::text.data(), Piece::size);
+}
+
 // One byte, unchanged.
 inline void write_char(char byte) {
     write_bytes(&byte, 1);
@@ -86,14 +95,11 @@ void write_json_string(const char* text);
 // with null for a negative result.
 void write_hr_value(long result, const char* text);
 
-// ,"key":{"hr":result,"value":text} with null for a negative result. The key
-// is one of the document's member names, lower-case ASCII, so it is its own
-// JSON string and is written as it stands.
-template <std::size_t size>
-void write_hr_value_field(const char (&key)[size], long result, const char* text) {
-    write_text(",\"");
-    write_bytes(key, size - 1);
-    write_text("\":{\"hr\":");
+// ,"key":{"hr":result,"value":text} with null for a negative result.
+template <const char* Key>
+void write_hr_value_field(long result, const char* text) {
+    write_piece<KeyPiece<',', Key, '{'>>();
+    write_piece<KeyPiece<'\0', member_key::hr>>();
     write_hr_value(result, text);
 }
 

@@ -25,11 +25,10 @@ NativeResult call_text_getter(HMODULE module, void* database, int id, const char
                               const char** text);
 
 // Calls the text getter exported as export_symbol and writes its result and
-// text as the member key.
-template <std::size_t size>
-void write_getter_field(HMODULE module, void* database, int id, const char* export_symbol,
-                        const char (&key)[size]) {
+// text as the member Key.
+template <const char* Key>
+void write_getter_field(HMODULE module, void* database, int id, const char* export_symbol) {
     const char* text = nullptr;
     const NativeResult result = call_text_getter(module, database, id, export_symbol, &text);
-    write_hr_value_field(key, result, text);
+    write_hr_value_field<Key>(result, text);
 }

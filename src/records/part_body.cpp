@@ -1,4 +1,5 @@
 #include "dump_output/output.h"
+#include "member_keys/member_keys.h"
 #include "native/accessors.h"
 #include "native/module.h"
 #include "native/native_library.h"
@@ -20,16 +21,16 @@ void write_properties(const DumpContext& context, int part_id) {
 
         // The comma only once the property is known to be there.
         separator.next();
-        write_text("{\"property_id\":");
+        write_piece<KeyPiece<'{', member_key::property_id>>();
         write_number(property_id);
-        write_text(",\"registry_id\":");
+        write_piece<KeyPiece<',', member_key::registry_id>>();
         write_number(registry_id);
-        write_text(",\"value_id\":");
+        write_piece<KeyPiece<',', member_key::value_id>>();
         write_number(value_id);
-        write_getter_field(context.module, context.database, registry_id,
-                           parts_export::property_name, "name");
-        write_getter_field(context.module, context.database, value_id,
-                           parts_export::value_text, "text");
+        write_getter_field<member_key::name>(context.module, context.database,
+                                             registry_id, parts_export::property_name);
+        write_getter_field<member_key::text>(context.module, context.database,
+                                             value_id, parts_export::value_text);
         write_char('}');
     }
 }
@@ -40,17 +41,17 @@ void write_symbol_pins(const DumpContext& context, int symbol_id) {
                                       parts_export::symbol_pins);
     for (const int pin_id : pins) {
         separator.next();
-        write_text("{\"id\":");
+        write_piece<KeyPiece<'{', member_key::id>>();
         write_number(pin_id);
-        write_getter_field(context.module, context.database, pin_id,
-                           parts_export::symbol_pin_name, "name");
+        write_getter_field<member_key::name>(context.module, context.database,
+                                             pin_id, parts_export::symbol_pin_name);
         int ordinal = -1;
         const auto get_ordinal =
             require_export_as<IntGetterFn>(context.module, parts_export::ordinal);
         const NativeResult result = get_ordinal(context.database, pin_id, &ordinal);
-        write_text(",\"ordinal_hr\":");
+        write_piece<KeyPiece<',', member_key::ordinal_hr>>();
         write_number(result);
-        write_text(",\"ordinal\":");
+        write_piece<KeyPiece<',', member_key::ordinal>>();
         write_number(ordinal);
         write_char('}');
     }
@@ -62,11 +63,11 @@ void write_symbols(const DumpContext& context, int part_id) {
                                          parts_export::symbols);
     for (const int symbol_id : symbols) {
         separator.next();
-        write_text("{\"id\":");
+        write_piece<KeyPiece<'{', member_key::id>>();
         write_number(symbol_id);
-        write_getter_field(context.module, context.database, symbol_id,
-                           parts_export::symbol_name, "name");
-        write_text(",\"pins\":[");
+        write_getter_field<member_key::name>(context.module, context.database,
+                                             symbol_id, parts_export::symbol_name);
+        write_piece<KeyPiece<',', member_key::pins, '['>>();
         write_symbol_pins(context, symbol_id);
         write_text("]}");
     }
@@ -75,17 +76,18 @@ void write_symbols(const DumpContext& context, int part_id) {
 }  // namespace
 
 void write_part_body(const DumpContext& context, int part_id) {
-    write_getter_field(context.module, context.database, part_id,
-                       parts_export::part_name, "part_name");
-    write_getter_field(context.module, context.database, part_id,
-                       parts_export::part_label, "part_label");
-    write_getter_field(context.module, context.database, part_id,
-                       parts_export::top_cell_name, "top_cell_name");
-    write_getter_field(context.module, context.database, part_id,
-                       parts_export::bottom_cell_name, "bottom_cell_name");
-    write_text(",\"properties\":[");
+    write_getter_field<member_key::part_name>(context.module, context.database,
+                                              part_id, parts_export::part_name);
+    write_getter_field<member_key::part_label>(context.module, context.database,
+                                               part_id, parts_export::part_label);
+    write_getter_field<member_key::top_cell_name>(context.module, context.database,
+                                                  part_id, parts_export::top_cell_name);
+    write_getter_field<member_key::bottom_cell_name>(context.module, context.database,
+                                                     part_id, parts_export::bottom_cell_name);
+    write_piece<KeyPiece<',', member_key::properties, '['>>();
     write_properties(context, part_id);
-    write_text("],\"symbols\":[");
+    write_char(']');
+    write_piece<KeyPiece<',', member_key::symbols, '['>>();
     write_symbols(context, part_id);
     write_char(']');
 }

@@ -228,41 +228,64 @@ TEST(CheckRules, GetterFailuresGroupByMemberAndResult) {
 }
 
 // A record whose one failed getter is any of its members: each is counted,
-// under its own path.
+// under its own path; with all of them failing, each once, in the order of
+// the document's members.
 TEST(CheckRules, GetterFailuresCountEachMemberFailingAlone) {
     struct MemberCase {
         const char* path;
-        void (*fail)(Cell&, Part&);
+        void (*fail)(DocumentHead&, Cell&, Part&);
     };
+    // In the order of the findings when all fail at once.
     const MemberCase cases[] = {
-        {"description", [](Cell& c, Part&) { c.description = {failed, std::nullopt}; }},
-        {"pin / name", [](Cell& c, Part&) { c.pins[1].name = {failed, std::nullopt}; }},
-        {"pin / padstack", [](Cell& c, Part&) { c.pins[1].padstack = {failed, std::nullopt}; }},
-        {"pin / location_hr", [](Cell& c, Part&) { c.pins[1].location_hr = failed; }},
-        {"pin / rotation_hr", [](Cell& c, Part&) { c.pins[1].rotation_hr = failed; }},
-        {"part_name", [](Cell&, Part& p) { p.part_name = {failed, std::nullopt}; }},
-        {"part_label", [](Cell&, Part& p) { p.part_label = {failed, std::nullopt}; }},
-        {"top_cell_name", [](Cell&, Part& p) { p.top_cell_name = {failed, std::nullopt}; }},
-        {"bottom_cell_name", [](Cell&, Part& p) { p.bottom_cell_name = {failed, std::nullopt}; }},
-        {"property / name", [](Cell&, Part& p) { p.properties[1].name = {failed, std::nullopt}; }},
-        {"property / text", [](Cell&, Part& p) { p.properties[1].text = {failed, std::nullopt}; }},
-        {"symbol / name", [](Cell&, Part& p) { p.symbols[1].name = {failed, std::nullopt}; }},
-        {"symbol / pin / name", [](Cell&, Part& p) { p.symbols[1].pins[1].name = {failed, std::nullopt}; }},
-        {"symbol / pin / ordinal_hr", [](Cell&, Part& p) { p.symbols[1].pins[1].ordinal_hr = failed; }},
+        {"base_unit_hr", [](DocumentHead& h, Cell&, Part&) { h.base_unit_hr = failed; }},
+        {"description", [](DocumentHead&, Cell& c, Part&) { c.description = {failed, std::nullopt}; }},
+        {"pin / name", [](DocumentHead&, Cell& c, Part&) { c.pins[1].name = {failed, std::nullopt}; }},
+        {"pin / padstack", [](DocumentHead&, Cell& c, Part&) { c.pins[1].padstack = {failed, std::nullopt}; }},
+        {"pin / location_hr", [](DocumentHead&, Cell& c, Part&) { c.pins[1].location_hr = failed; }},
+        {"pin / rotation_hr", [](DocumentHead&, Cell& c, Part&) { c.pins[1].rotation_hr = failed; }},
+        {"part_name", [](DocumentHead&, Cell&, Part& p) { p.part_name = {failed, std::nullopt}; }},
+        {"part_label", [](DocumentHead&, Cell&, Part& p) { p.part_label = {failed, std::nullopt}; }},
+        {"top_cell_name", [](DocumentHead&, Cell&, Part& p) { p.top_cell_name = {failed, std::nullopt}; }},
+        {"bottom_cell_name", [](DocumentHead&, Cell&, Part& p) { p.bottom_cell_name = {failed, std::nullopt}; }},
+        {"property / name", [](DocumentHead&, Cell&, Part& p) { p.properties[1].name = {failed, std::nullopt}; }},
+        {"property / text", [](DocumentHead&, Cell&, Part& p) { p.properties[1].text = {failed, std::nullopt}; }},
+        {"symbol / name", [](DocumentHead&, Cell&, Part& p) { p.symbols[1].name = {failed, std::nullopt}; }},
+        {"symbol / pin / name",
+         [](DocumentHead&, Cell&, Part& p) { p.symbols[1].pins[1].name = {failed, std::nullopt}; }},
+        {"symbol / pin / ordinal_hr", [](DocumentHead&, Cell&, Part& p) { p.symbols[1].pins[1].ordinal_hr = failed; }},
     };
-    for (const MemberCase& member : cases) {
+    const auto found_after = [](const auto& fail) {
+        DocumentHead head;
         Cell one_cell = cell("C1", {pin("A", 0, 0), pin("B", 1, 1)});
         Part one_part = part("P1", "C1", {{symbol_pin("A", 1)}, {symbol_pin("A", 1), symbol_pin("B", 2)}});
         one_part.properties = {{1, 1, 1, text("Value"), text("1k")}, {2, 2, 2, text("Tolerance"), text("5%")}};
-        member.fail(one_cell, one_part);
+        fail(head, one_cell, one_part);
         GetterFailures failures;
+        failures.note_head(head);
         failures.note_cell(one_cell);
         failures.note_part(one_part);
         Findings found;
         failures.report(found);
+        return found;
+    };
+    std::vector<std::string> all_paths;
+    for (const MemberCase& member : cases) {
+        const std::string path = std::string(member.path) + " / hr " + std::to_string(failed);
+        const Findings found = found_after(member.fail);
         ASSERT_EQ(found.size(), 1u) << member.path;
-        EXPECT_EQ(found[0].path, std::string(member.path) + " / hr " + std::to_string(failed));
+        EXPECT_EQ(found[0].path, path);
+        all_paths.push_back(path);
     }
+    const Findings all = found_after([&](DocumentHead& head, Cell& c, Part& p) {
+        for (const MemberCase& member : cases) {
+            member.fail(head, c, p);
+        }
+    });
+    std::vector<std::string> paths;
+    for (const Finding& finding : all) {
+        paths.push_back(finding.path);
+    }
+    EXPECT_EQ(paths, all_paths);
 }
 
 }  // namespace

@@ -354,6 +354,13 @@ TEST_F(ReaderTest, RefusesWhatIsNotAWholeDocument) {
         {replaced(d, "\"cell\"", "\"cells\""), refused("not a complib-dump document", 14)},
         {replaced(d, "\"cell\"", "7"), refused("not a complib-dump document", 9)},
         {colour, refused("unexpected member \"colour\"", at(colour, "\"colour\"") + 7)},
+        // A key of the expected key's length with other bytes: a short one, one of four to
+        // eight bytes, a longer one with the expected key's middle.
+        {replaced(d, "{\"id\":-12,", "{\"ix\":-12,"), refused("unexpected member \"ix\"", at(d, "{\"id\":-12,") + 4)},
+        {replaced(d, "\"padstack\":{\"hr\":0", "\"padstace\":{\"hr\":0"),
+         refused("unexpected member \"padstace\"", at(d, "\"padstack\":{\"hr\":0") + 9)},
+        {replaced(d, "\"rotation_raw\":90", "\"Xotation_raw\":90"),
+         refused("unexpected member \"Xotation_raw\"", at(d, "\"rotation_raw\":90") + 13)},
         {accented, refused("unexpected member \"colour \xC3\xA9\"", at(accented, "\":{\"hr\":0,\"value\":\"RECT"))},
         {escaped, refused("unexpected member \"a\\\"b\\\\c\\u0001\"", at(escaped, "\":{\"hr\":0,\"value\":\"RECT"))},
         {swapped, refused("member \"name\" out of order: \"id\" comes first", at(swapped, "{\"name\"") + 6)},

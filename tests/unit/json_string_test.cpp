@@ -67,13 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StringCase{"\x80", "\"\xe2\x82\xac\""}));
 
 TEST(WriteHrValueField, LaysOutTheGetterResult) {
-    EXPECT_EQ(capture_stdout([] { write_hr_value_field("name", 0, nullptr); }),
+    EXPECT_EQ(capture_stdout([] { write_hr_value_field<member_key::name>(0, nullptr); }),
               R"(,"name":{"hr":0,"value":""})");
-    EXPECT_EQ(capture_stdout([] { write_hr_value_field("name", -1, "R1"); }),
+    EXPECT_EQ(capture_stdout([] { write_hr_value_field<member_key::name>(-1, "R1"); }),
               R"(,"name":{"hr":-1,"value":null})");
-    EXPECT_EQ(capture_stdout([] { write_hr_value_field("name", 1, "R1"); }),
+    EXPECT_EQ(capture_stdout([] { write_hr_value_field<member_key::name>(1, "R1"); }),
               R"(,"name":{"hr":1,"value":"R1"})");
-    EXPECT_EQ(capture_stdout([] { write_hr_value_field("description", -2147483647 - 1, "x"); }),
+    EXPECT_EQ(capture_stdout([] { write_hr_value_field<member_key::description>(-2147483647 - 1, "x"); }),
               R"(,"description":{"hr":-2147483648,"value":null})");
 }
 

@@ -5,6 +5,7 @@
 
 #include "audit/check/cross_rules.h"
 #include "audit/check/labels.h"
+#include "member_keys/member_keys.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ IndexedRecord* place_top_cell(const Part& part, RecordIndex& cells, Findings& fo
     }
     IndexedRecord* cell = cells.find(*part.top_cell_name.value);
     if (!cell) {
-        found.push_back({Rule::unknown_top_cell, Source::parts, part.name, "top_cell_name",
+        found.push_back({Rule::unknown_top_cell, Source::parts, part.name, member_key::top_cell_name,
                          "the top cell " + quoted(*part.top_cell_name.value) + " of part " + quoted(part.name) +
                              " is not a cell of the cell library"});
         return nullptr;
@@ -62,7 +63,7 @@ void place_bottom_cell(const Part& part, RecordIndex& cells, Findings& found) {
         cell->placed = true;
         return;
     }
-    found.push_back({Rule::unknown_bottom_cell, Source::parts, part.name, "bottom_cell_name",
+    found.push_back({Rule::unknown_bottom_cell, Source::parts, part.name, member_key::bottom_cell_name,
                      "the bottom cell " + quoted(*name) + " of part " + quoted(part.name) +
                          " is not a cell of the cell library"});
 }

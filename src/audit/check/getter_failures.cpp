@@ -1,52 +1,80 @@
 #include "audit/check/getter_failures.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "audit/check/labels.h"
 
 namespace {
 
-// Every getter member of both documents, as a finding's path names it.
-struct Member {
-    const char* path;
+template <class Object, std::size_t N>
+constexpr int counted_members(const Member<Object> (&rows)[N]) {
+    int count = 0;
+    for (const Member<Object>& row : rows) {
+        count += counted(row);
+    }
+    return count;
+}
+
+// The counted members of both documents are numbered in the order of the
+// tables, depth first: a cell document's head, a cell's own members, its
+// pins'; a part's own, its properties', its symbols', their pins'. Each
+// object's lists come after its own members (members.h holds the tables to
+// it), so an object's own members are numbered before its elements'.
+constexpr int head_first = 0;
+constexpr int cell_first = head_first + counted_members(members_of::cell_document);
+constexpr int cell_pin_first = cell_first + counted_members(members_of::cell);
+constexpr int part_first = cell_pin_first + counted_members(members_of::cell_pin);
+constexpr int property_first = part_first + counted_members(members_of::part);
+constexpr int symbol_first = property_first + counted_members(members_of::property);
+constexpr int symbol_pin_first = symbol_first + counted_members(members_of::symbol);
+
+// A counted member as a finding's path names it, and the document it is of.
+struct Counted {
+    std::string path;
     Source source;
 };
-constexpr Member members[] = {
-    {"base_unit_hr", Source::cells},
-    {"description", Source::cells},
-    {"pin / name", Source::cells},
-    {"pin / padstack", Source::cells},
-    {"pin / location_hr", Source::cells},
-    {"pin / rotation_hr", Source::cells},
-    {"part_name", Source::parts},
-    {"part_label", Source::parts},
-    {"top_cell_name", Source::parts},
-    {"bottom_cell_name", Source::parts},
-    {"property / name", Source::parts},
-    {"property / text", Source::parts},
-    {"symbol / name", Source::parts},
-    {"symbol / pin / name", Source::parts},
-    {"symbol / pin / ordinal_hr", Source::parts},
-};
-enum MemberIndex {
-    base_unit_hr,
-    description,
-    pin_name,
-    pin_padstack,
-    pin_location,
-    pin_rotation,
-    part_name,
-    part_label,
-    top_cell_name,
-    bottom_cell_name,
-    property_name,
-    property_text,
-    symbol_name,
-    symbol_pin_name,
-    symbol_pin_ordinal,
-    member_count,
-};
-static_assert(sizeof members / sizeof members[0] == member_count, "one path for each member");
+
+template <class Object, std::size_t N>
+void add_paths(std::vector<Counted>& paths, const Member<Object> (&rows)[N], const std::string& prefix,
+               Source source) {
+    for (const Member<Object>& row : rows) {
+        if (counted(row)) {
+            paths.push_back({prefix + std::string(row.key), source});
+        }
+    }
+}
+
+std::string step(Shape list) { return std::string(element_name(list)) + " / "; }
+
+// By number: added in the order the members are numbered in.
+const std::vector<Counted>& counted_paths() {
+    static const std::vector<Counted> paths = [] {
+        std::vector<Counted> made;
+        add_paths(made, members_of::cell_document, "", Source::cells);
+        add_paths(made, members_of::cell, "", Source::cells);
+        add_paths(made, members_of::cell_pin, step(Shape::pins), Source::cells);
+        add_paths(made, members_of::part, "", Source::parts);
+        add_paths(made, members_of::property, step(Shape::properties), Source::parts);
+        add_paths(made, members_of::symbol, step(Shape::symbols), Source::parts);
+        add_paths(made, members_of::symbol_pin, step(Shape::symbols) + step(Shape::symbol_pins), Source::parts);
+        return made;
+    }();
+    return paths;
+}
+
+// The results of the counted members OR-ed together: negative when any is.
+template <class Object, std::size_t N>
+std::int32_t any_result(const Object& object, const Member<Object> (&rows)[N]) {
+    std::int32_t any = 0;
+    for (const Member<Object>& row : rows) {
+        if (counted(row)) {
+            any |= result_of(object, row);
+        }
+    }
+    return any;
+}
 
 std::string result_text(std::int32_t hr) {
     char hex[16];
@@ -71,9 +99,19 @@ void GetterFailures::note(int member, std::int32_t hr, const std::string* record
     }
 }
 
+template <class Object, std::size_t N>
+void GetterFailures::note_members(const Object& object, const Member<Object> (&rows)[N], int first,
+                                  const std::string* record) {
+    for (const Member<Object>& row : rows) {
+        if (counted(row)) {
+            note(first++, result_of(object, row), record);
+        }
+    }
+}
+
 void GetterFailures::note_head(const DocumentHead& head) {
     if (head.mode == DocumentMode::cell) {
-        note(base_unit_hr, head.base_unit_hr, nullptr);
+        note_members(head, members_of::cell_document, head_first, nullptr);
     }
 }
 
@@ -82,59 +120,51 @@ void GetterFailures::note_head(const DocumentHead& head) {
 // common case, tells at the cost of an OR a result.
 void GetterFailures::note_cell(const Cell& cell) {
     ++record_serial_;
-    std::int32_t any = cell.description.hr;
+    std::int32_t any = any_result(cell, members_of::cell);
     for (const CellPin& pin : cell.pins) {
-        any |= pin.name.hr | pin.padstack.hr | pin.location_hr | pin.rotation_hr;
+        any |= any_result(pin, members_of::cell_pin);
     }
     if (any >= 0) {
         return;
     }
-    note(description, cell.description.hr, &cell.name);
+    note_members(cell, members_of::cell, cell_first, &cell.name);
     for (const CellPin& pin : cell.pins) {
-        note(pin_name, pin.name.hr, &cell.name);
-        note(pin_padstack, pin.padstack.hr, &cell.name);
-        note(pin_location, pin.location_hr, &cell.name);
-        note(pin_rotation, pin.rotation_hr, &cell.name);
+        note_members(pin, members_of::cell_pin, cell_pin_first, &cell.name);
     }
 }
 
 void GetterFailures::note_part(const Part& part) {
     ++record_serial_;
-    std::int32_t any = part.part_name.hr | part.part_label.hr | part.top_cell_name.hr | part.bottom_cell_name.hr;
+    std::int32_t any = any_result(part, members_of::part);
     for (const Property& property : part.properties) {
-        any |= property.name.hr | property.text.hr;
+        any |= any_result(property, members_of::property);
     }
     for (const Symbol& symbol : part.symbols) {
-        any |= symbol.name.hr;
+        any |= any_result(symbol, members_of::symbol);
         for (const SymbolPin& pin : symbol.pins) {
-            any |= pin.name.hr | pin.ordinal_hr;
+            any |= any_result(pin, members_of::symbol_pin);
         }
     }
     if (any >= 0) {
         return;
     }
-    note(part_name, part.part_name.hr, &part.name);
-    note(part_label, part.part_label.hr, &part.name);
-    note(top_cell_name, part.top_cell_name.hr, &part.name);
-    note(bottom_cell_name, part.bottom_cell_name.hr, &part.name);
+    note_members(part, members_of::part, part_first, &part.name);
     for (const Property& property : part.properties) {
-        note(property_name, property.name.hr, &part.name);
-        note(property_text, property.text.hr, &part.name);
+        note_members(property, members_of::property, property_first, &part.name);
     }
     for (const Symbol& symbol : part.symbols) {
-        note(symbol_name, symbol.name.hr, &part.name);
+        note_members(symbol, members_of::symbol, symbol_first, &part.name);
         for (const SymbolPin& pin : symbol.pins) {
-            note(symbol_pin_name, pin.name.hr, &part.name);
-            note(symbol_pin_ordinal, pin.ordinal_hr, &part.name);
+            note_members(pin, members_of::symbol_pin, symbol_pin_first, &part.name);
         }
     }
 }
 
 void GetterFailures::report(Findings& found) const {
     for (const auto& [key, failures] : failures_) {
-        const Member& member = members[key.first];
+        const Counted& member = counted_paths()[key.first];
         const std::string result = result_text(key.second);
-        std::string message = std::string(member.path) + ": the getter failed with " + result;
+        std::string message = member.path + ": the getter failed with " + result;
         if (failures.records == 0) {
             message += " in the document's head";
         } else {
@@ -142,7 +172,7 @@ void GetterFailures::report(Findings& found) const {
             message += ", " + counted(failures.elements, "time") + " in " + counted(failures.records, kind) + ": " +
                        first_few(failures.first_records, failures.records);
         }
-        found.push_back({Rule::getter_failed, member.source, many_records, std::string(member.path) + " / hr " + std::to_string(key.second),
+        found.push_back({Rule::getter_failed, member.source, many_records, member.path + " / hr " + std::to_string(key.second),
                          message});
     }
 }

@@ -10,6 +10,7 @@
 
 #include "audit/check/finding.h"
 #include "document/document.h"
+#include "document/members.h"
 
 class GetterFailures {
 public:
@@ -29,6 +30,9 @@ private:
     };
 
     void note(int member, std::int32_t hr, const std::string* record);
+    // Each counted member of `rows` in `object`, numbered on from `first`.
+    template <class Object, std::size_t N>
+    void note_members(const Object& object, const Member<Object> (&rows)[N], int first, const std::string* record);
 
     std::map<std::pair<int, std::int32_t>, Failures> failures_;  // by member and result
     std::uint32_t record_serial_ = 0;

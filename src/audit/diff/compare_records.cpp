@@ -1,16 +1,14 @@
 #include "audit/diff/compare_records.h"
 
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "audit/diff/key_matching.h"
 #include "document/json_string.h"
+#include "document/members.h"
 
 namespace {
-
-enum class Class : bool { not_breaking, breaking };
 
 Value integer_value(std::int64_t number) {
     Value value;
@@ -45,8 +43,8 @@ Value location_value(const std::optional<std::pair<std::int32_t, std::int32_t>>&
     return value;
 }
 
-std::string joined(const std::string& path, const std::string& step) {
-    return path.empty() ? step : path + " / " + step;
+std::string joined(const std::string& path, std::string_view step) {
+    return path.empty() ? std::string(step) : path + " / " + std::string(step);
 }
 
 // Where in a document the changes being compared are.
@@ -65,15 +63,15 @@ public:
     ElementDiff(const ElementDiff&) = delete;
     ElementDiff& operator=(const ElementDiff&) = delete;
 
-    void id(const char* name, std::int32_t old_id, std::int32_t new_id) {
+    void id(std::string_view name, std::int32_t old_id, std::int32_t new_id) {
         if (old_id != new_id) {
             pending_.push_back({change(name, integer_value(old_id), integer_value(new_id), false), true});
         }
     }
 
-    void member(const char* name, Value old_value, Value new_value, Class kind) {
+    void member(std::string_view name, Value old_value, Value new_value, Breaking kind) {
         if (old_value != new_value) {
-            const bool breaking = kind == Class::breaking && !old_value.same_value(new_value);
+            const bool breaking = kind == Breaking::yes && !old_value.same_value(new_value);
             pending_.push_back({change(name, std::move(old_value), std::move(new_value), breaking), false});
             content_changed_ = true;
         }
@@ -96,7 +94,7 @@ private:
         bool is_id;
     };
 
-    Change change(const char* name, Value old_value, Value new_value, bool breaking) const {
+    Change change(std::string_view name, Value old_value, Value new_value, bool breaking) const {
         Change made;
         made.kind = ChangeKind::changed;
         made.breaking = breaking;
@@ -139,88 +137,89 @@ Change element_change(const Place& place, ChangeKind kind, std::string path, boo
     return change;
 }
 
-const std::optional<std::string>& getter_key(const Getter& name) {
-    return name.value;
+// A member's value as the diff compares it; `result`, of a value whose
+// getter's result is a member of its own, is that member's row.
+template <class Object>
+Value member_value(const Object& object, const Member<Object>& row, const Member<Object>* result = nullptr) {
+    const std::int32_t hr = result ? object.*result->number : 0;
+    switch (row.kind) {
+    case MemberKind::getter: return getter_value(object.*row.getter);
+    case MemberKind::xy: return location_value(object.*row.xy, hr);
+    default: return result ? result_value(object.*row.number, hr) : integer_value(object.*row.number);
+    }
+}
+
+// An element's own members, as its table lists them; a value whose getter's
+// result is a member of its own is compared where that result stands.
+template <class Object, std::size_t N>
+void compare_members(ElementDiff& diff, const Member<Object> (&rows)[N], const Object& old_object,
+                     const Object& new_object) {
+    for (const Member<Object>& row : rows) {
+        switch (row.role) {
+        case Role::id: diff.id(row.key, old_object.*row.number, new_object.*row.number); break;
+        case Role::value:
+            diff.member(row.key, member_value(old_object, row), member_value(new_object, row), row.breaking);
+            break;
+        case Role::result: {
+            const Member<Object>& value = rows[row.value_row];
+            diff.member(value.key, member_value(old_object, value, &row), member_value(new_object, value, &row),
+                        value.breaking);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+template <class Object>
+void compare_element(const Place& place, const std::string& path, bool ambiguous, const Object& old_object,
+                     const Object& new_object) {
+    ElementDiff diff(place, path, ambiguous);
+    compare_members(diff, table_of<Object>(), old_object, new_object);
+    diff.finish();
 }
 
 // Matches two lists of elements by name: compares each pair with `compare`
 // (element path, ambiguous, old, new), and reports the rest added or removed.
 // `ambiguous_above`: the element holding the lists was matched by occurrence.
-template <typename Item, typename Compare>
-void compare_lists(const Place& place, const std::string& path, bool ambiguous_above, const char* kind,
-                   const std::vector<Item>& old_items, const std::vector<Item>& new_items,
-                   Class removal, Compare compare) {
-    const auto id_of = [](const Item& item) {
-        if constexpr (std::is_same_v<Item, Property>) {
-            return item.property_id;
-        } else {
-            return item.id;
-        }
-    };
-    const auto key_of = [](const Item& item) -> const std::optional<std::string>& {
-        return getter_key(item.name);
-    };
+template <typename Holder, typename Item, typename Compare>
+void compare_lists(const Place& place, const std::string& path, bool ambiguous_above, const Member<Holder>& list,
+                   const std::vector<Item>& old_items, const std::vector<Item>& new_items, Compare compare) {
+    const auto key_of = [](const Item& item) -> const std::optional<std::string>& { return item.name.value; };
     for (const Pairing& pairing : match_by_key(old_items, new_items, key_of)) {
-        const std::string element_path = joined(path, element_label(kind, pairing));
+        const std::string element_path = joined(path, element_label(element_name(list.inner), pairing));
         const bool ambiguous = ambiguous_above || pairing.ambiguous;
         if (pairing.old_index && pairing.new_index) {
             compare(element_path, ambiguous, old_items[*pairing.old_index], new_items[*pairing.new_index]);
         } else if (pairing.new_index) {
             place.sink.add(element_change(place, ChangeKind::added, element_path, ambiguous,
-                                          id_of(new_items[*pairing.new_index]), false));
+                                          element_id(new_items[*pairing.new_index]), false));
         } else {
             place.sink.add(element_change(place, ChangeKind::removed, element_path, ambiguous,
-                                          id_of(old_items[*pairing.old_index]),
-                                          removal == Class::breaking));
+                                          element_id(old_items[*pairing.old_index]),
+                                          list.breaking == Breaking::yes));
         }
     }
 }
 
-void compare_cell_pins(const Place& place, const std::string& path, bool ambiguous, const CellPin& old_pin,
-                       const CellPin& new_pin) {
-    ElementDiff diff(place, path, ambiguous);
-    diff.id("id", old_pin.id, new_pin.id);
-    diff.member("name", getter_value(old_pin.name), getter_value(new_pin.name), Class::breaking);
-    diff.member("padstack", getter_value(old_pin.padstack), getter_value(new_pin.padstack), Class::breaking);
-    diff.member("xy_raw", location_value(old_pin.xy_raw, old_pin.location_hr),
-                location_value(new_pin.xy_raw, new_pin.location_hr), Class::breaking);
-    diff.member("rotation_raw", result_value(old_pin.rotation_raw, old_pin.rotation_hr),
-                result_value(new_pin.rotation_raw, new_pin.rotation_hr), Class::breaking);
-    diff.finish();
+template <typename Holder, typename Item>
+void compare_leaves(const Place& place, const std::string& path, bool ambiguous, const Member<Holder>& list,
+                    const std::vector<Item>& old_items, const std::vector<Item>& new_items) {
+    compare_lists(place, path, ambiguous, list, old_items, new_items,
+                  [&](const std::string& item_path, bool item_ambiguous, const Item& old_item, const Item& new_item) {
+                      compare_element(place, item_path, item_ambiguous, old_item, new_item);
+                  });
 }
 
-void compare_properties(const Place& place, const std::string& path, bool ambiguous, const Property& old_property,
-                        const Property& new_property) {
-    ElementDiff diff(place, path, ambiguous);
-    diff.id("property_id", old_property.property_id, new_property.property_id);
-    diff.id("registry_id", old_property.registry_id, new_property.registry_id);
-    diff.id("value_id", old_property.value_id, new_property.value_id);
-    diff.member("name", getter_value(old_property.name), getter_value(new_property.name), Class::not_breaking);
-    diff.member("text", getter_value(old_property.text), getter_value(new_property.text), Class::not_breaking);
-    diff.finish();
-}
-
-void compare_symbol_pins(const Place& place, const std::string& path, bool ambiguous, const SymbolPin& old_pin,
-                         const SymbolPin& new_pin) {
-    ElementDiff diff(place, path, ambiguous);
-    diff.id("id", old_pin.id, new_pin.id);
-    diff.member("name", getter_value(old_pin.name), getter_value(new_pin.name), Class::breaking);
-    diff.member("ordinal", result_value(old_pin.ordinal, old_pin.ordinal_hr),
-                result_value(new_pin.ordinal, new_pin.ordinal_hr), Class::breaking);
-    diff.finish();
-}
+constexpr const Member<Cell>& cell_pins = list_row(members_of::cell, Shape::pins);
+constexpr const Member<Part>& part_properties = list_row(members_of::part, Shape::properties);
+constexpr const Member<Part>& part_symbols = list_row(members_of::part, Shape::symbols);
+constexpr const Member<Symbol>& symbol_pins = list_row(members_of::symbol, Shape::symbol_pins);
 
 void compare_symbols(const Place& place, const std::string& path, bool ambiguous, const Symbol& old_symbol,
                      const Symbol& new_symbol) {
-    ElementDiff diff(place, path, ambiguous);
-    diff.id("id", old_symbol.id, new_symbol.id);
-    diff.member("name", getter_value(old_symbol.name), getter_value(new_symbol.name), Class::breaking);
-    diff.finish();
-    compare_lists(place, path, ambiguous, "pin", old_symbol.pins, new_symbol.pins, Class::breaking,
-                  [&](const std::string& pin_path, bool pin_ambiguous, const SymbolPin& old_pin,
-                      const SymbolPin& new_pin) {
-                      compare_symbol_pins(place, pin_path, pin_ambiguous, old_pin, new_pin);
-                  });
+    compare_element(place, path, ambiguous, old_symbol, new_symbol);
+    compare_leaves(place, path, ambiguous, symbol_pins, old_symbol.pins, new_symbol.pins);
 }
 
 }  // namespace
@@ -228,43 +227,21 @@ void compare_symbols(const Place& place, const std::string& path, bool ambiguous
 void compare_heads(const DocumentHead& old_head, const DocumentHead& new_head, ChangeSink& sink) {
     const Place place{sink, std::nullopt, 1};
     ElementDiff diff(place, "", false);
-    diff.member("base_unit_code", result_value(old_head.base_unit_code, old_head.base_unit_hr),
-                result_value(new_head.base_unit_code, new_head.base_unit_hr), Class::not_breaking);
+    compare_members(diff, members_of::cell_document, old_head, new_head);
     diff.finish();
 }
 
 void compare_cells(const Cell& old_cell, const Cell& new_cell, std::uint32_t occurrence, ChangeSink& sink) {
     const Place place{sink, new_cell.name, occurrence};
-    ElementDiff diff(place, "", false);
-    diff.id("id", old_cell.id, new_cell.id);
-    diff.member("description", getter_value(old_cell.description), getter_value(new_cell.description),
-                Class::not_breaking);
-    diff.finish();
-    compare_lists(place, "", false, "pin", old_cell.pins, new_cell.pins, Class::breaking,
-                  [&](const std::string& path, bool ambiguous, const CellPin& old_pin, const CellPin& new_pin) {
-                      compare_cell_pins(place, path, ambiguous, old_pin, new_pin);
-                  });
+    compare_element(place, "", false, old_cell, new_cell);
+    compare_leaves(place, "", false, cell_pins, old_cell.pins, new_cell.pins);
 }
 
 void compare_parts(const Part& old_part, const Part& new_part, std::uint32_t occurrence, ChangeSink& sink) {
     const Place place{sink, new_part.name, occurrence};
-    ElementDiff diff(place, "", false);
-    diff.id("id", old_part.id, new_part.id);
-    diff.member("part_name", getter_value(old_part.part_name), getter_value(new_part.part_name),
-                Class::not_breaking);
-    diff.member("part_label", getter_value(old_part.part_label), getter_value(new_part.part_label),
-                Class::not_breaking);
-    diff.member("top_cell_name", getter_value(old_part.top_cell_name), getter_value(new_part.top_cell_name),
-                Class::breaking);
-    diff.member("bottom_cell_name", getter_value(old_part.bottom_cell_name),
-                getter_value(new_part.bottom_cell_name), Class::breaking);
-    diff.finish();
-    compare_lists(place, "", false, "property", old_part.properties, new_part.properties, Class::not_breaking,
-                  [&](const std::string& path, bool ambiguous, const Property& old_property,
-                      const Property& new_property) {
-                      compare_properties(place, path, ambiguous, old_property, new_property);
-                  });
-    compare_lists(place, "", false, "symbol", old_part.symbols, new_part.symbols, Class::breaking,
+    compare_element(place, "", false, old_part, new_part);
+    compare_leaves(place, "", false, part_properties, old_part.properties, new_part.properties);
+    compare_lists(place, "", false, part_symbols, old_part.symbols, new_part.symbols,
                   [&](const std::string& path, bool ambiguous, const Symbol& old_symbol, const Symbol& new_symbol) {
                       compare_symbols(place, path, ambiguous, old_symbol, new_symbol);
                   });
