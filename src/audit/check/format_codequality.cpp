@@ -22,7 +22,7 @@ public:
         const RuleInfo& rule = rule_info(finding.rule);
         start_item(line_, first_);
         line_ += "{\"description\":";
-        append_json_string(line_, text_escaped(finding.message));
+        append_json_string(line_, finding.message);
         line_ += ",\"check_name\":";
         append_json_string(line_, rule.id);
         line_ += ",\"fingerprint\":";

@@ -4,7 +4,6 @@
 #include "audit/audit_io.h"
 #include "audit/check/artifact.h"
 #include "audit/check/formats.h"
-#include "audit/check/labels.h"
 #include "document/json_string.h"
 
 namespace {
@@ -100,7 +99,7 @@ public:
         line_ += ",\"level\":";
         append_json_string(line_, severity_name(rule.severity));
         line_ += ",\"message\":{\"text\":";
-        append_json_string(line_, text_escaped(finding.message));
+        append_json_string(line_, finding.message);
         line_ += "},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":";
         const std::string& uri = uri_.of(reported.artifact);
         absolute_ = absolute_ || uri.compare(0, 6, "\"file:") == 0;
@@ -144,7 +143,7 @@ private:
             append_json_string(line_, finding.path);
             if (of_record) {
                 line_ += ",\"fullyQualifiedName\":";
-                append_json_string(line_, quoted(finding.record) + " / " + finding.path);
+                append_json_string(line_, json_string(finding.record) + " / " + finding.path);
             }
             line_ += ",\"kind\":\"element\"}";
         }

@@ -58,7 +58,7 @@ private:
 std::string finding_line(const ReportedFinding& reported) {
     const RuleInfo& rule = rule_info(reported.finding.rule);
     return text_escaped(reported.file) + ": " + text_escaped(reported.finding.record) + ": " +
-           std::string(severity_name(rule.severity)) + ": " + text_escaped(reported.finding.message) + " [" +
+           std::string(severity_name(rule.severity)) + ": " + reported.finding.message + " [" +
            std::string(rule.id) + "]";
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audit/diff/key_matching.h"
-#include "document/json_string.h"
+#include "audit/element_path.h"
 
 namespace {
 
@@ -116,16 +116,6 @@ private:
     bool content_changed_ = false;
 };
 
-// An element as a path names it: `pin "1"`, its name a JSON string, or
-// `pin null`; ` #2` after it when it was matched by occurrence.
-std::string element_label(const char* kind, const Pairing& pairing) {
-    std::string label = std::string(kind) + " " + (*pairing.key ? json_string(**pairing.key) : std::string("null"));
-    if (pairing.ambiguous) {
-        label += " #" + std::to_string(pairing.occurrence);
-    }
-    return label;
-}
-
 Change element_change(const Place& place, ChangeKind kind, std::string path, bool ambiguous,
                       std::int32_t id, bool breaking) {
     Change change;
@@ -161,7 +151,7 @@ void compare_lists(const Place& place, const std::string& path, bool ambiguous_a
         return getter_key(item.name);
     };
     for (const Pairing& pairing : match_by_key(old_items, new_items, key_of)) {
-        const std::string element_path = joined(path, element_label(kind, pairing));
+        const std::string element_path = joined(path, element_label(kind, *pairing.key, pairing.ambiguous, pairing.occurrence));
         const bool ambiguous = ambiguous_above || pairing.ambiguous;
         if (pairing.old_index && pairing.new_index) {
             compare(element_path, ambiguous, old_items[*pairing.old_index], new_items[*pairing.new_index]);
