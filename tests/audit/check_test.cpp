@@ -221,18 +221,17 @@ std::vector<std::string> fingerprints(const std::string& report) {
 // A cell whose name needs escaping in every format: Q"<&>\, the byte 1, é
 // (0xE9 in code page 1252).
 const std::string odd_cells = cell(1, "Q\\\"<&>\\\\\\x01\\xe9", {{"A", 0, 0}, {"A", 10, 0}}) + cell(2, "C2", {});
-const std::string odd_name_text = "Q\"<&>\\\\\\x01\xc3\xa9";
+// The name as every report spells it, a JSON string (the text report's
+// record too, without the quotes); a message holding it is escaped again
+// in the JSON report, and as XML in JUnit.
 const std::string odd_name_json = "Q\\\"<&>\\\\\\u0001\xc3\xa9";
-const std::string odd_name_xml = "Q&quot;&lt;&amp;&gt;\\\\\\x01\xc3\xa9";
-// A message spells the name as the JSON report's record has it, and the JSON
-// report escapes the message again.
-const std::string odd_name_spelled_json = "Q\\\\\\\"<&>\\\\\\\\\\\\u0001\xc3\xa9";
-const std::string odd_name_spelled_xml = "Q\\&quot;&lt;&amp;&gt;\\\\\\u0001\xc3\xa9";
+const std::string odd_name_in_json_message = "Q\\\\\\\"<&>\\\\\\\\\\\\u0001\xc3\xa9";
+const std::string odd_name_xml = "Q\\&quot;&lt;&amp;&gt;\\\\\\u0001\xc3\xa9";
 
 TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     document("cells.json", "cell", odd_cells);
     const ToolRun text = check({"cells.json"});
-    EXPECT_EQ(text.out, "cells.json: " + odd_name_text + ": error: cell \"" + odd_name_json +
+    EXPECT_EQ(text.out, "cells.json: " + odd_name_json + ": error: cell \"" + odd_name_json +
                             "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + text_end +
                             "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + text_end +
                             "1 error, 1 warning, 0 suppressed" + text_end);
@@ -245,7 +244,7 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
                                     "\"findings\":[") + crlf +
                             "{\"rule\":\"duplicate-pin-name\",\"severity\":\"error\",\"file\":\"cells.json\","
                             "\"record\":\"" + odd_name_json + "\",\"path\":\"pin \\\"A\\\"\",\"message\":\"cell \\\"" +
-                            odd_name_spelled_json + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
+                            odd_name_in_json_message + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
                             printed[0] + "\",\"suppressed\":false,\"state\":\"new\"}," + crlf +
                             "{\"rule\":\"cell-without-pins\",\"severity\":\"warning\",\"file\":\"cells.json\","
                             "\"record\":\"C2\",\"path\":\"\",\"message\":\"cell \\\"C2\\\" has no pins\","
@@ -257,7 +256,7 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     const ToolRun junit = check({"--format", "junit", "cells.json"});
     const std::string failure = std::string("    <testcase classname=\"complib-audit check\" name=\"duplicate-pin-name\">") +
                                 crlf + "      <failure type=\"error\" message=\"1 finding\">" + crlf +
-                                "cells.json: " + odd_name_xml + ": error: cell &quot;" + odd_name_spelled_xml +
+                                "cells.json: " + odd_name_xml + ": error: cell &quot;" + odd_name_xml +
                                 "&quot; has 2 pins named &quot;A&quot;: pins 1, 2 [duplicate-pin-name]" + crlf +
                                 "      </failure>" + crlf + "    </testcase>" + crlf;
     EXPECT_NE(junit.out.find(failure), std::string::npos) << junit.out;
@@ -278,23 +277,19 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
         document.replace(at, 5, bytes);
     }
     write_file("cells.json", document);
-    // A name as the text report's record shows it, and as a message spells it (a JSON string).
-    const std::string names_text[] = {"D\\x7F\\x09E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
+    // Each name as the reports spell it, a JSON string's text (DEL as it is),
+    // and as JUnit writes that.
     const std::string names_spelled[] = {"D\x7F\\u0009E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
-    const std::string names_xml[] = {"D\\x7F\\x09E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
-    const std::string names_spelled_xml[] = {"D\x7F\\u0009E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
+    const std::string names_xml[] = {"D\x7F\\u0009E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
 
-    using Names = std::string[4];
-    const auto lines = [](const Names& records, const Names& spelled, const std::string& quote, const std::string& end) {
+    const auto lines = [](const std::string (&names)[4], const std::string& quote, const std::string& end) {
         std::string text;
-        for (std::size_t at = 0; at < 4; ++at) {
-            text += "cells.json: " + records[at] + ": warning: cell " + quote + spelled[at] + quote +
-                    " has no pins [cell-without-pins]" + end;
+        for (const std::string& name : names) {
+            text += "cells.json: " + name + ": warning: cell " + quote + name + quote + " has no pins [cell-without-pins]" + end;
         }
         return text;
     };
-    EXPECT_EQ(check({"cells.json"}).out,
-              lines(names_text, names_spelled, "\"", text_end) + "0 errors, 4 warnings, 0 suppressed" + text_end);
+    EXPECT_EQ(check({"cells.json"}).out, lines(names_spelled, "\"", text_end) + "0 errors, 4 warnings, 0 suppressed" + text_end);
 
     const std::string json = check({"--format", "json", "cells.json"}).out;
     EXPECT_EQ(json_strings_of(json, "record"),
@@ -307,7 +302,7 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
 
     const std::string junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"}).out;
     EXPECT_NE(junit.find("<failure type=\"warning\" message=\"4 findings\">" + std::string(crlf) +
-                         lines(names_xml, names_spelled_xml, "&quot;", crlf) + "      </failure>"),
+                         lines(names_xml, "&quot;", crlf) + "      </failure>"),
               std::string::npos)
         << junit;
 }
@@ -330,17 +325,16 @@ TEST_F(CheckTest, WritesFormatCharactersEscapedForEachFormat) {
     }
     write_file("old.json", dumped.out);
     write_file("cells.json", document);
-    const std::string names_text[] = {"N\\u202Ecba", "N\\u2028", "N\\uE0001"};
+    // As every report spells a name, a JSON string.
     const std::string names_json[] = {"N\\u202ecba", "N\\u2028", "N\\udb40\\udc01"};
 
     std::string lines;
-    for (const std::string& name : names_text) {
-        const std::string& spelled = names_json[&name - names_text];
-        lines += "cells.json: " + name + ": warning: cell \"" + spelled + "\" has no pins [cell-without-pins]" + text_end;
+    for (const std::string& name : names_json) {
+        lines += "cells.json: " + name + ": warning: cell \"" + name + "\" has no pins [cell-without-pins]" + text_end;
     }
     EXPECT_EQ(check({"cells.json"}).out, lines + "0 errors, 3 warnings, 0 suppressed" + text_end);
     const std::string junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"}).out;
-    EXPECT_NE(junit.find("cells.json: N\\u202Ecba: warning: cell &quot;N\\u202ecba&quot; has no pins"),
+    EXPECT_NE(junit.find("cells.json: N\\u202ecba: warning: cell &quot;N\\u202ecba&quot; has no pins"),
               std::string::npos)
         << junit;
     const std::string json = check({"--format", "json", "cells.json"}).out;
