@@ -3,9 +3,9 @@
 #include <string_view>
 #include <utility>
 
+#include "audit/check/cell_rules.h"
 #include "audit/check/grouping.h"
 #include "audit/check/labels.h"
-#include "audit/check/cell_rules.h"
 #include "document/json_string.h"
 
 namespace {
