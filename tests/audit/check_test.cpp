@@ -31,6 +31,7 @@ const std::string pins_on_one_spot = cell(1, "C1", {{"1", 0, 0}, {"2", 0, 0}});
 const std::string pins_on_a_line = cell(1, "C1", {{"1", 0, 0}, {"2", 0, 1}});
 const std::string cell_without_pins = cell(1, "C1", {});
 const std::string description_failed = two_pin_cell + "GetDescription 1 -2147467259 null\n";
+const std::string base_unit_failed = "GetCellDBBaseUnit -5 -\n" + two_pin_cell;
 const std::string property_twice = part(1, "P1", "C1", "", {"Value", "Value"}, {{{"A", 1}, {"B", 2}}});
 const std::string property_names_apart = part(1, "P1", "C1", "", {"Value", "Tolerance"}, {{{"A", 1}, {"B", 2}}});
 const std::string symbol_pin_twice = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"A", 2}}});
@@ -44,6 +45,8 @@ const std::string ordinal_past_the_pins = part(1, "P1", "C1", "", {}, {{{"A", 1}
 const std::string pin_unmapped = part(1, "P1", "C1", "", {}, {{{"A", 1}}});
 const std::string two_cells = two_pin_cell + cell(2, "C2", {{"1", 0, 0}});
 const std::string part_bottom_on_c2 = part(1, "P1", "C1", "C2", {}, {{{"A", 1}, {"B", 2}}});
+// A part that may place any cell: its bottom cell's name is not known.
+const std::string bottom_name_failed = part_on_it + "GetBottomCellName 1 -5 null\n";
 // Two members' getters failing, one with two results: by member, then result.
 const std::string getters_failed = two_cells + "GetDescription 1 -1 null\nGetDescription 2 -2147467259 null\n"
                                                "GetPinPadstackName 101 -5 null\nGetPinPadstackName 102 -5 null\n";
@@ -84,6 +87,10 @@ const RuleCase rule_cases[] = {
     {"getter_failed", description_failed.c_str(), nullptr,
      "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 time in 1 "
      "cell: \"C1\" [getter-failed]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"getter_failed_in_the_head", base_unit_failed.c_str(), nullptr,
+     "cells.json: *: warning: base_unit_hr: the getter failed with hr -5 (0xFFFFFFFB) in the document's head "
+     "[getter-failed]\n"
      "0 errors, 1 warning, 0 suppressed\n", 0},
     {"duplicate_property", nullptr, property_twice.c_str(),
      "parts.json: P1: warning: part \"P1\" has 2 properties named \"Value\" [duplicate-property]\n"
@@ -129,6 +136,10 @@ const RuleCase rule_cases[] = {
     {"unused_cell_without_the_parts", two_cells.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"cell_placed_only_as_a_bottom_cell_is_used", two_cells.c_str(), part_bottom_on_c2.c_str(),
      "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"no_unused_cell_beside_a_bottom_cell_not_known", two_cells.c_str(), bottom_name_failed.c_str(),
+     "parts.json: *: warning: bottom_cell_name: the getter failed with hr -5 (0xFFFFFFFB), 1 time in 1 part: "
+     "\"P1\" [getter-failed]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"getter_failed_by_member_then_result", getters_failed.c_str(), nullptr,
      "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 time in 1 cell: "
      "\"C2\" [getter-failed]\n"
