@@ -55,7 +55,7 @@ public:
 private:
     struct Occurrence {
         std::uint32_t number;  // of the name in the list, from 1
-        bool ambiguous;
+        bool ambiguous = false;  // told once every name is counted
     };
 
     void count() {
@@ -64,7 +64,7 @@ private:
         occurrences_.reserve(items_.size());
         for (const auto& item : items_) {
             const auto& name = item.name.value;
-            occurrences_.push_back({name ? ++named[*name] : ++unnamed, false});
+            occurrences_.push_back({name ? ++named[*name] : ++unnamed});
         }
         for (std::size_t at = 0; at < items_.size(); ++at) {
             const auto& name = items_[at].name.value;
