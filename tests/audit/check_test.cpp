@@ -518,6 +518,19 @@ TEST_F(CheckTest, FingerprintsKeepToNamesNotToIdsOrOrder) {
               std::string("0 errors, 0 warnings, 3 suppressed") + text_end);
 }
 
+// Parts of one name with the same finding: each keeps a fingerprint of its own.
+TEST_F(CheckTest, PartsOfOneNameKeepTheirFingerprintsApart) {
+    const std::string twice = part(1, "P1", "C1", "", {"Value", "Value"}, {{{"A", 1}}});
+    document("parts.json", "parts", twice + part(2, "P2", "C1", "", {}, {{{"A", 1}}}) +
+                                        part(3, "P1", "C1", "", {"Value", "Value"}, {{{"A", 1}}}));
+    const ToolRun json = check({"--format", "json", "parts.json"});
+    EXPECT_EQ(json_strings_of(json.out, "rule"),
+              (std::vector<std::string>{"duplicate-property", "duplicate-record-name", "duplicate-property"}));
+    const std::vector<std::string> printed = fingerprints(json.out);
+    ASSERT_EQ(printed.size(), 3u) << json.out;
+    EXPECT_NE(printed[0], printed[2]);
+}
+
 TEST_F(CheckTest, AFingerprintNamesTheDocument) {
     document("cells.json", "cell", cell(1, "X", {{"1", 0, 0}}) + cell(2, "X", {{"1", 0, 0}}));
     const std::string one_part = part(1, "X", "X", "", {}, {{{"A", 1}}});
