@@ -84,16 +84,16 @@ TEST_F(CheckReportsTest, SarifLocatesEveryFindingAndMarksTheBaselinedOnes) {
         "{\"ruleId\":\"duplicate-pin-name\",\"ruleIndex\":1,\"level\":\"error\",\"message\":{\"text\":\"cell \\\"C1\\\" "
         "has 2 pins named \\\"P1\\\": pins 1, 2\"}," + location +
         "{\"name\":\"C1\",\"kind\":\"object\"},{\"name\":\"pin \\\"P1\\\"\",\"fullyQualifiedName\":\"\\\"C1\\\" / pin "
-        "\\\"P1\\\"\",\"kind\":\"element\"}]}],\"partialFingerprints\":{\"complib-audit/v2\":\"" + prints[0] +
+        "\\\"P1\\\"\",\"kind\":\"element\"}]}],\"partialFingerprints\":{\"complib-audit/v3\":\"" + prints[0] +
         "\"},\"suppressions\":[{\"kind\":\"external\",\"status\":\"accepted\",\"justification\":\"in the baseline\"}]}," +
         crlf +
         "{\"ruleId\":\"empty-pin-name\",\"ruleIndex\":2,\"level\":\"error\",\"message\":{\"text\":\"pin 2 of cell "
         "\\\"C2\\\" has an empty name\"}," + location +
-        "{\"name\":\"C2\",\"kind\":\"object\"},{\"name\":\"pin #2\",\"fullyQualifiedName\":\"\\\"C2\\\" / pin #2\","
-        "\"kind\":\"element\"}]}],\"partialFingerprints\":{\"complib-audit/v2\":\"" + prints[1] + "\"}}," + crlf +
+        "{\"name\":\"C2\",\"kind\":\"object\"},{\"name\":\"pin \\\"\\\"\",\"fullyQualifiedName\":\"\\\"C2\\\" / pin \\\"\\\"\","
+        "\"kind\":\"element\"}]}],\"partialFingerprints\":{\"complib-audit/v3\":\"" + prints[1] + "\"}}," + crlf +
         "{\"ruleId\":\"cell-without-pins\",\"ruleIndex\":4,\"level\":\"warning\",\"message\":{\"text\":\"cell "
         "\\\"C3\\\" has no pins\"}," + location +
-        "{\"name\":\"C3\",\"kind\":\"object\"}]}],\"partialFingerprints\":{\"complib-audit/v2\":\"" + prints[2] +
+        "{\"name\":\"C3\",\"kind\":\"object\"}]}],\"partialFingerprints\":{\"complib-audit/v3\":\"" + prints[2] +
         "\"},\"suppressions\":[{\"kind\":\"external\",\"status\":\"accepted\",\"justification\":\"in the baseline\"}]}" +
         crlf + "]}]}" + crlf;
     ASSERT_GE(sarif.out.size(), results.size());

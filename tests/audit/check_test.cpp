@@ -31,6 +31,7 @@ const std::string pins_on_one_spot = cell(1, "C1", {{"1", 0, 0}, {"2", 0, 0}});
 const std::string pins_on_a_line = cell(1, "C1", {{"1", 0, 0}, {"2", 0, 1}});
 const std::string cell_without_pins = cell(1, "C1", {});
 const std::string description_failed = two_pin_cell + "GetDescription 1 -2147467259 null\n";
+const std::string base_unit_failed = "GetCellDBBaseUnit -5 -\n" + two_pin_cell;
 const std::string property_twice = part(1, "P1", "C1", "", {"Value", "Value"}, {{{"A", 1}, {"B", 2}}});
 const std::string property_names_apart = part(1, "P1", "C1", "", {"Value", "Tolerance"}, {{{"A", 1}, {"B", 2}}});
 const std::string symbol_pin_twice = part(1, "P1", "C1", "", {}, {{{"A", 1}, {"A", 2}}});
@@ -44,6 +45,8 @@ const std::string ordinal_past_the_pins = part(1, "P1", "C1", "", {}, {{{"A", 1}
 const std::string pin_unmapped = part(1, "P1", "C1", "", {}, {{{"A", 1}}});
 const std::string two_cells = two_pin_cell + cell(2, "C2", {{"1", 0, 0}});
 const std::string part_bottom_on_c2 = part(1, "P1", "C1", "C2", {}, {{{"A", 1}, {"B", 2}}});
+// A part that may place any cell: its bottom cell's name is not known.
+const std::string bottom_name_failed = part_on_it + "GetBottomCellName 1 -5 null\n";
 // Two members' getters failing, one with two results: by member, then result.
 const std::string getters_failed = two_cells + "GetDescription 1 -1 null\nGetDescription 2 -2147467259 null\n"
                                                "GetPinPadstackName 101 -5 null\nGetPinPadstackName 102 -5 null\n";
@@ -85,6 +88,10 @@ const RuleCase rule_cases[] = {
      "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 time in 1 "
      "cell: \"C1\" [getter-failed]\n"
      "0 errors, 1 warning, 0 suppressed\n", 0},
+    {"getter_failed_in_the_head", base_unit_failed.c_str(), nullptr,
+     "cells.json: *: warning: base_unit_hr: the getter failed with hr -5 (0xFFFFFFFB) in the document's head "
+     "[getter-failed]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"duplicate_property", nullptr, property_twice.c_str(),
      "parts.json: P1: warning: part \"P1\" has 2 properties named \"Value\" [duplicate-property]\n"
      "0 errors, 1 warning, 0 suppressed\n", 0},
@@ -95,7 +102,7 @@ const RuleCase rule_cases[] = {
     {"symbol_pin_in_two_symbols", nullptr, symbol_pin_in_two_symbols.c_str(),
      "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"duplicate_ordinal", nullptr, ordinal_twice.c_str(),
-     "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
+     "parts.json: P1: error: symbol \"SYM\" #1 of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
      "[duplicate-ordinal]\n"
      "1 error, 0 warnings, 0 suppressed\n", 1},
     {"ordinal_in_two_symbols", nullptr, ordinal_in_two_symbols.c_str(), "0 errors, 0 warnings, 0 suppressed\n", 0},
@@ -129,6 +136,10 @@ const RuleCase rule_cases[] = {
     {"unused_cell_without_the_parts", two_cells.c_str(), nullptr, "0 errors, 0 warnings, 0 suppressed\n", 0},
     {"cell_placed_only_as_a_bottom_cell_is_used", two_cells.c_str(), part_bottom_on_c2.c_str(),
      "0 errors, 0 warnings, 0 suppressed\n", 0},
+    {"no_unused_cell_beside_a_bottom_cell_not_known", two_cells.c_str(), bottom_name_failed.c_str(),
+     "parts.json: *: warning: bottom_cell_name: the getter failed with hr -5 (0xFFFFFFFB), 1 time in 1 part: "
+     "\"P1\" [getter-failed]\n"
+     "0 errors, 1 warning, 0 suppressed\n", 0},
     {"getter_failed_by_member_then_result", getters_failed.c_str(), nullptr,
      "cells.json: *: warning: description: the getter failed with hr -2147467259 (0x80004005), 1 time in 1 cell: "
      "\"C2\" [getter-failed]\n"
@@ -139,32 +150,33 @@ const RuleCase rule_cases[] = {
      "0 errors, 3 warnings, 0 suppressed\n", 0},
     {"shared_cell_pin", two_pin_cell.c_str(), pin_in_two_symbols.c_str(),
      "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
-     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\" [shared-cell-pin]\n"
+     "symbol \"SYM\" #1 / pin \"A\", symbol \"SYM\" #2 / pin \"C\" [shared-cell-pin]\n"
      "0 errors, 1 warning, 0 suppressed\n", 0},
     {"shared_cell_pin_by_position", two_pin_cell.c_str(), unnamed_in_two_symbols.c_str(),
      "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
-     "symbol \"SYM\" / pin \"A\", symbol #2 / pin #1 [shared-cell-pin]\n"
+     "symbol \"SYM\" / pin \"A\", symbol \"\" / pin \"\" [shared-cell-pin]\n"
      "0 errors, 1 warning, 0 suppressed\n", 0},
     {"shared_cell_pins_by_pin", two_pin_cell.c_str(), pins_in_three_symbols.c_str(),
      "parts.json: P1: warning: pins of 3 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
-     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\", symbol \"SYM\" / pin \"D\" [shared-cell-pin]\n"
+     "symbol \"SYM\" #1 / pin \"A\", symbol \"SYM\" #2 / pin \"C\", symbol \"SYM\" #3 / pin \"D\" "
+     "[shared-cell-pin]\n"
      "parts.json: P1: warning: pins of 2 symbols of part \"P1\" have ordinal 2, pin 2 of its top cell \"C1\": "
-     "symbol \"SYM\" / pin \"B\", symbol \"SYM\" / pin \"E\" [shared-cell-pin]\n"
+     "symbol \"SYM\" #1 / pin \"B\", symbol \"SYM\" #3 / pin \"E\" [shared-cell-pin]\n"
      "0 errors, 2 warnings, 0 suppressed\n", 0},
     {"shared_cell_pin_lists_five_pins", two_pin_cell.c_str(), pin_in_six_symbols.c_str(),
      "parts.json: P1: warning: pins of 6 symbols of part \"P1\" have ordinal 1, pin 1 of its top cell \"C1\": "
-     "symbol \"SYM\" / pin \"A\", symbol \"SYM\" / pin \"C\", symbol \"SYM\" / pin \"D\", symbol \"SYM\" / "
-     "pin \"E\", symbol \"SYM\" / pin \"F\" and 1 more [shared-cell-pin]\n"
+     "symbol \"SYM\" #1 / pin \"A\", symbol \"SYM\" #2 / pin \"C\", symbol \"SYM\" #3 / pin \"D\", "
+     "symbol \"SYM\" #4 / pin \"E\", symbol \"SYM\" #5 / pin \"F\" and 1 more [shared-cell-pin]\n"
      "0 errors, 1 warning, 0 suppressed\n", 0},
     {"ordinal_twice_in_one_symbol_is_not_shared", two_pin_cell.c_str(), ordinal_twice.c_str(),
-     "parts.json: P1: error: symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
+     "parts.json: P1: error: symbol \"SYM\" #1 of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"B\" "
      "[duplicate-ordinal]\n"
      "1 error, 0 warnings, 0 suppressed\n", 1},
     {"ordinal_outside_the_cell_is_not_shared", two_pin_cell.c_str(), outside_pin_in_two_symbols.c_str(),
-     "parts.json: P1: error: pin \"A\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
-     "cell \"C1\" [ordinal-out-of-range]\n"
-     "parts.json: P1: error: pin \"B\" of symbol \"SYM\" of part \"P1\" has ordinal 3, outside the 2 pins of its top "
-     "cell \"C1\" [ordinal-out-of-range]\n"
+     "parts.json: P1: error: pin \"A\" of symbol \"SYM\" #1 of part \"P1\" has ordinal 3, outside the 2 pins of its "
+     "top cell \"C1\" [ordinal-out-of-range]\n"
+     "parts.json: P1: error: pin \"B\" of symbol \"SYM\" #2 of part \"P1\" has ordinal 3, outside the 2 pins of its "
+     "top cell \"C1\" [ordinal-out-of-range]\n"
      "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 1, pin 1 of its top cell \"C1\" "
      "[unmapped-cell-pin]\n"
      "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C1\" "
@@ -220,14 +232,17 @@ std::vector<std::string> fingerprints(const std::string& report) {
 // A cell whose name needs escaping in every format: Q"<&>\, the byte 1, é
 // (0xE9 in code page 1252).
 const std::string odd_cells = cell(1, "Q\\\"<&>\\\\\\x01\\xe9", {{"A", 0, 0}, {"A", 10, 0}}) + cell(2, "C2", {});
-const std::string odd_name_text = "Q\"<&>\\\\\\x01\xc3\xa9";
+// The name as every report spells it, a JSON string (the text report's
+// record too, without the quotes); a message holding it is escaped again
+// in the JSON report, and as XML in JUnit.
 const std::string odd_name_json = "Q\\\"<&>\\\\\\u0001\xc3\xa9";
-const std::string odd_name_xml = "Q&quot;&lt;&amp;&gt;\\\\\\x01\xc3\xa9";
+const std::string odd_name_in_json_message = "Q\\\\\\\"<&>\\\\\\\\\\\\u0001\xc3\xa9";
+const std::string odd_name_xml = "Q\\&quot;&lt;&amp;&gt;\\\\\\u0001\xc3\xa9";
 
 TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     document("cells.json", "cell", odd_cells);
     const ToolRun text = check({"cells.json"});
-    EXPECT_EQ(text.out, "cells.json: " + odd_name_text + ": error: cell \"" + odd_name_text +
+    EXPECT_EQ(text.out, "cells.json: " + odd_name_json + ": error: cell \"" + odd_name_json +
                             "\" has 2 pins named \"A\": pins 1, 2 [duplicate-pin-name]" + text_end +
                             "cells.json: C2: warning: cell \"C2\" has no pins [cell-without-pins]" + text_end +
                             "1 error, 1 warning, 0 suppressed" + text_end);
@@ -236,11 +251,11 @@ TEST_F(CheckTest, WritesEachFormatEscapedForIt) {
     const ToolRun json = check({"--format", "json", "cells.json"});
     const std::vector<std::string> printed = fingerprints(json.out);
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(json.out, std::string("{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-2\","
+    EXPECT_EQ(json.out, std::string("{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-3\","
                                     "\"findings\":[") + crlf +
                             "{\"rule\":\"duplicate-pin-name\",\"severity\":\"error\",\"file\":\"cells.json\","
                             "\"record\":\"" + odd_name_json + "\",\"path\":\"pin \\\"A\\\"\",\"message\":\"cell \\\"" +
-                            odd_name_json + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
+                            odd_name_in_json_message + "\\\" has 2 pins named \\\"A\\\": pins 1, 2\",\"fingerprint\":\"" +
                             printed[0] + "\",\"suppressed\":false,\"state\":\"new\"}," + crlf +
                             "{\"rule\":\"cell-without-pins\",\"severity\":\"warning\",\"file\":\"cells.json\","
                             "\"record\":\"C2\",\"path\":\"\",\"message\":\"cell \\\"C2\\\" has no pins\","
@@ -273,9 +288,10 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
         document.replace(at, 5, bytes);
     }
     write_file("cells.json", document);
-    const std::string names_text[] = {"D\\x7F\\x09E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
-    const std::string names_json[] = {"D\x7F\\u0009E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
-    const std::string names_xml[] = {"D\\x7F\\x09E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
+    // Each name as the reports spell it, a JSON string's text (DEL as it is),
+    // and as JUnit writes that.
+    const std::string names_spelled[] = {"D\x7F\\u0009E", "N\xEF\xBF\xBE", "N\xEF\xBF\xBF", "N\\\\uFFFE"};
+    const std::string names_xml[] = {"D\x7F\\u0009E", "N\\uFFFE", "N\\uFFFF", "N\\\\uFFFE"};
 
     const auto lines = [](const std::string (&names)[4], const std::string& quote, const std::string& end) {
         std::string text;
@@ -284,15 +300,15 @@ TEST_F(CheckTest, WritesControlsAndNoncharactersEscapedForEachFormat) {
         }
         return text;
     };
-    EXPECT_EQ(check({"cells.json"}).out,
-              lines(names_text, "\"", text_end) + "0 errors, 4 warnings, 0 suppressed" + text_end);
+    EXPECT_EQ(check({"cells.json"}).out, lines(names_spelled, "\"", text_end) + "0 errors, 4 warnings, 0 suppressed" + text_end);
 
     const std::string json = check({"--format", "json", "cells.json"}).out;
-    EXPECT_EQ(json_strings_of(json, "record"), std::vector<std::string>(std::begin(names_json), std::end(names_json)));
-    std::vector<std::string> messages;
-    for (const std::string& name : names_json) {
-        messages.push_back("cell \\\"" + name + "\\\" has no pins");
-    }
+    EXPECT_EQ(json_strings_of(json, "record"),
+              std::vector<std::string>(std::begin(names_spelled), std::end(names_spelled)));
+    const std::vector<std::string> messages = {"cell \\\"D\x7F\\\\u0009E\\\" has no pins",
+                                               "cell \\\"N\xEF\xBF\xBE\\\" has no pins",
+                                               "cell \\\"N\xEF\xBF\xBF\\\" has no pins",
+                                               "cell \\\"N\\\\\\\\uFFFE\\\" has no pins"};
     EXPECT_EQ(json_strings_of(json, "message"), messages);
 
     const std::string junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"}).out;
@@ -320,27 +336,27 @@ TEST_F(CheckTest, WritesFormatCharactersEscapedForEachFormat) {
     }
     write_file("old.json", dumped.out);
     write_file("cells.json", document);
-    const std::string names_text[] = {"N\\u202Ecba", "N\\u2028", "N\\uE0001"};
+    // As every report spells a name, a JSON string.
     const std::string names_json[] = {"N\\u202ecba", "N\\u2028", "N\\udb40\\udc01"};
 
     std::string lines;
-    for (const std::string& name : names_text) {
+    for (const std::string& name : names_json) {
         lines += "cells.json: " + name + ": warning: cell \"" + name + "\" has no pins [cell-without-pins]" + text_end;
     }
     EXPECT_EQ(check({"cells.json"}).out, lines + "0 errors, 3 warnings, 0 suppressed" + text_end);
     const std::string junit = check({"--format", "junit", "--fail-on", "warning", "cells.json"}).out;
-    EXPECT_NE(junit.find("cells.json: N\\u202Ecba: warning: cell &quot;N\\u202Ecba&quot; has no pins"),
+    EXPECT_NE(junit.find("cells.json: N\\u202ecba: warning: cell &quot;N\\u202ecba&quot; has no pins"),
               std::string::npos)
         << junit;
     const std::string json = check({"--format", "json", "cells.json"}).out;
     EXPECT_EQ(json_strings_of(json, "record"), std::vector<std::string>(std::begin(names_json), std::end(names_json)));
     // The messages that a CI server's pages show are the text report's.
     const std::string sarif = check({"--format", "sarif", "cells.json"}).out;
-    EXPECT_NE(sarif.find(R"("message":{"text":"cell \"N\\u202Ecba\" has no pins"})"), std::string::npos) << sarif;
+    EXPECT_NE(sarif.find(R"("message":{"text":"cell \"N\\u202ecba\" has no pins"})"), std::string::npos) << sarif;
     const std::string quality = check({"--format", "codequality", "cells.json"}).out;
     EXPECT_EQ(json_strings_of(quality, "description"),
-              (std::vector<std::string>{R"(cell \"N\\u202Ecba\" has no pins)", R"(cell \"N\\u2028\" has no pins)",
-                                        R"(cell \"N\\uE0001\" has no pins)"}));
+              (std::vector<std::string>{R"(cell \"N\\u202ecba\" has no pins)", R"(cell \"N\\u2028\" has no pins)",
+                                        R"(cell \"N\\udb40\\udc01\" has no pins)"}));
     const std::string page = check({"--format", "html", "cells.json"}).out;
     EXPECT_NE(page.find(">cell N\\u202Ecba</a>"), std::string::npos) << page;
     for (const char* raw : {"\xE2\x80\xAE", "\xE2\x80\xA8", "\xF3\xA0\x80\x81"}) {
@@ -366,9 +382,9 @@ TEST_F(CheckTest, WritesFormatCharactersEscapedForEachFormat) {
     EXPECT_EQ(refused.status, 66u);
 }
 
-// A finding's path names its element by name, or by position where the name
-// is empty; the unmapped pin of a top cell by position alone.
-TEST_F(CheckTest, PathsNameTheElementByNameOrPosition) {
+// A finding's path names its element by its name, the empty one too; the
+// unmapped pin of a top cell by position alone.
+TEST_F(CheckTest, PathsNameTheElementByNameAndTheCellPinByPosition) {
     document("cells.json", "cell", cell(1, "C1", {{"", 0, 0}, {"2", 10, 0}}));
     document("parts.json", "parts", part(1, "P1", "C1", "", {}, {{{"A", 1}, {"", 3}, {"B", 0}}}));
     const ToolRun json = check({"--format", "json", "cells.json", "parts.json"});
@@ -376,9 +392,76 @@ TEST_F(CheckTest, PathsNameTheElementByNameOrPosition) {
               (std::vector<std::string>{"empty-pin-name", "ordinal-out-of-range", "ordinal-out-of-range",
                                         "unmapped-cell-pin"}));
     EXPECT_EQ(json_strings_of(json.out, "path"),
-              (std::vector<std::string>{"pin #1", R"(symbol \"SYM\" / pin #2)", R"(symbol \"SYM\" / pin \"B\")",
+              (std::vector<std::string>{R"(pin \"\")", R"(symbol \"SYM\" / pin \"\")", R"(symbol \"SYM\" / pin \"B\")",
                                         "top cell pin #2"}));
     EXPECT_EQ(json.status, 1u);
+}
+
+// The check names an element as the diff's paths do: its name a JSON string,
+// and its occurrence after a name that others of its list share or that its
+// getter did not give. Each of the check's labels below is a step of a path
+// the diff writes for the same element.
+TEST_F(CheckTest, PathsSpellElementsAsTheDiffDoes) {
+    const std::string odd = "A\\\"B\\\\";  // A"B\ as the stand-in writes a text
+    const auto pins = [&](int moved) {
+        return cell(1, "C1", {{odd.c_str(), 0, 0}, {odd.c_str(), moved, 0}, {"X", 5, 5}, {"N", moved + 5, 5}}) +
+               "GetPinName 104 -5 null\n";
+    };
+    const auto symbols = [&](int ordinal) {
+        return part(1, "P1", "C1", "", {}, {{{odd.c_str(), 1}, {odd.c_str(), ordinal}}, {{"C", 3}, {"D", 4}}});
+    };
+    document("old-cells.json", "cell", pins(10));
+    document("cells.json", "cell", pins(0));
+    document("old-parts.json", "parts", symbols(2));
+    document("parts.json", "parts", symbols(9));
+    const std::string pin = R"(pin "A\"B\\")";
+    const std::string symbol_pin = R"(symbol "SYM" #1 / pin "A\"B\\" #2)";
+
+    const ToolRun cells_diff = run_program(audit_path(), {"diff", "old-cells.json", "cells.json"}, folder_);
+    EXPECT_EQ(cells_diff.out,
+              text_lines("0 added, 0 removed, 2 changed, 0 renumbered; 2 breaking\n"
+                         "changed \"C1\" / " + pin + " #2 / xy_raw: [10, 0] (hr 0) -> [0, 0] (hr 0) "
+                         "[breaking] [ambiguous key]\n"
+                         "changed \"C1\" / pin null #1 / xy_raw: [15, 5] (hr 0) -> [5, 5] (hr 0) "
+                         "[breaking] [ambiguous key]\n"));
+    const ToolRun parts_diff = run_program(audit_path(), {"diff", "old-parts.json", "parts.json"}, folder_);
+    EXPECT_EQ(parts_diff.out, text_lines("0 added, 0 removed, 1 changed, 0 renumbered; 1 breaking\n"
+                                         "changed \"P1\" / " + symbol_pin +
+                                         " / ordinal: 2 (hr 0) -> 9 (hr 0) [breaking] [ambiguous key]\n"));
+
+    const ToolRun text = check({"--ignore", "getter-failed", "cells.json", "parts.json"});
+    EXPECT_EQ(text.out,
+              text_lines("cells.json: C1: error: cell \"C1\" has 2 pins named " + pin.substr(4) +
+                         ": pins 1, 2 [duplicate-pin-name]\n"
+                         "cells.json: C1: error: cell \"C1\" has 2 pins at [0, 0]: " + pin + " #1, " + pin +
+                         " #2 [overlapping-pins]\n"
+                         "cells.json: C1: error: cell \"C1\" has 2 pins at [5, 5]: pin \"X\", pin null #1 "
+                         "[overlapping-pins]\n"
+                         "parts.json: P1: error: symbol \"SYM\" #1 of part \"P1\" has 2 pins named " + pin.substr(4) +
+                         " [duplicate-symbol-pin]\n"
+                         "parts.json: P1: error: " + pin + " #2 of symbol \"SYM\" #1 of part \"P1\" has ordinal 9, "
+                         "outside the 4 pins of its top cell \"C1\" [ordinal-out-of-range]\n"
+                         "parts.json: P1: warning: no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell "
+                         "\"C1\" [unmapped-cell-pin]\n"
+                         "5 errors, 1 warning, 0 suppressed\n"));
+
+    const std::string json = check({"--format", "json", "--ignore", "getter-failed", "cells.json", "parts.json"}).out;
+    EXPECT_EQ(json_strings_of(json, "path"),
+              (std::vector<std::string>{R"(pin \"A\\\"B\\\\\")", "xy_raw [0, 0]", "xy_raw [5, 5]",
+                                        R"(symbol \"SYM\" #1 / pin \"A\\\"B\\\\\")",
+                                        R"(symbol \"SYM\" #1 / pin \"A\\\"B\\\\\" #2)", "top cell pin #2"}));
+    EXPECT_EQ(json_strings_of(json, "message")[1],
+              R"(cell \"C1\" has 2 pins at [0, 0]: pin \"A\\\"B\\\\\" #1, pin \"A\\\"B\\\\\" #2)");
+
+    const std::string sarif = check({"--format", "sarif", "--ignore", "getter-failed", "cells.json", "parts.json"}).out;
+    EXPECT_EQ(json_strings_of(sarif, "fullyQualifiedName"),
+              (std::vector<std::string>{R"(\"C1\" / pin \"A\\\"B\\\\\")", R"(\"C1\" / xy_raw [0, 0])",
+                                        R"(\"C1\" / xy_raw [5, 5])",
+                                        R"(\"P1\" / symbol \"SYM\" #1 / pin \"A\\\"B\\\\\")",
+                                        R"(\"P1\" / symbol \"SYM\" #1 / pin \"A\\\"B\\\\\" #2)",
+                                        R"(\"P1\" / top cell pin #2)"}));
+    EXPECT_NE(sarif.find(R"("text":"cell \"C1\" has 2 pins at [5, 5]: pin \"X\", pin null #1")"), std::string::npos)
+        << sarif;
 }
 
 }  // namespace
@@ -433,6 +516,19 @@ TEST_F(CheckTest, FingerprintsKeepToNamesNotToIdsOrOrder) {
     ASSERT_EQ(suppressed.status, 1u);
     EXPECT_EQ(check({"--baseline", "base.json", "renumbered.json"}).out,
               std::string("0 errors, 0 warnings, 3 suppressed") + text_end);
+}
+
+// Parts of one name with the same finding: each keeps a fingerprint of its own.
+TEST_F(CheckTest, PartsOfOneNameKeepTheirFingerprintsApart) {
+    const std::string twice = part(1, "P1", "C1", "", {"Value", "Value"}, {{{"A", 1}}});
+    document("parts.json", "parts", twice + part(2, "P2", "C1", "", {}, {{{"A", 1}}}) +
+                                        part(3, "P1", "C1", "", {"Value", "Value"}, {{{"A", 1}}}));
+    const ToolRun json = check({"--format", "json", "parts.json"});
+    EXPECT_EQ(json_strings_of(json.out, "rule"),
+              (std::vector<std::string>{"duplicate-property", "duplicate-record-name", "duplicate-property"}));
+    const std::vector<std::string> printed = fingerprints(json.out);
+    ASSERT_EQ(printed.size(), 3u) << json.out;
+    EXPECT_NE(printed[0], printed[2]);
 }
 
 TEST_F(CheckTest, AFingerprintNamesTheDocument) {
@@ -624,6 +720,9 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     write_file("not-a-report.json", "{\"report\":\"complib-audit diff\",\"findings\":[]}\r\n");
     write_file("earlier.json", "{\"report\":\"complib-audit check\",\"findings\":[]}\r\n");
     write_file("other.json", "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-1\",\"findings\":[]}\r\n");
+    // A report of the scheme before this one, whose paths spelled names unescaped.
+    write_file("previous.json", "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-2\",\"findings\":["
+                                "{\"fingerprint\":\"0123456789abcdef\"}]}\r\n");
     // The same document as a PowerShell or an editor may save it, and a database given in its place.
     write_file("marked.json", "\xEF\xBB\xBF" + whole.out);
     write_file("utf16.json", utf16(whole.out, "\xFF\xFE", false));
@@ -632,7 +731,7 @@ TEST_P(CheckStatusTest, EndsWithItsStatusAndOneLine) {
     write_file("cells.db", old_faults);
     write_file("binary.db", std::string("\xC0\x01\x00\x02", 4));
     write_file("bad-approvals.json", "{\"approvals\": {}}");
-    const std::string report = "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-2\",\"findings\":[]}";
+    const std::string report = "{\"report\":\"complib-audit check\",\"fingerprints\":\"complib-audit-3\",\"findings\":[]}";
     write_file("marked-baseline.json", "\xEF\xBB\xBF" + report);
     write_file("utf16-baseline.json", utf16(report, "", false));
     write_file("findings-twice.json", report.substr(0, report.size() - 1) + ",\"findings\":[]}");
@@ -696,6 +795,8 @@ const StatusCase status_cases[] = {
      "complib-audit: earlier.json: fingerprints of an earlier scheme at byte 48" + make_again, 65},
     {"baseline_of_another_scheme", {"--baseline", "other.json", "cells.json"},
      "complib-audit: other.json: fingerprints of an earlier scheme at byte 63" + make_again, 65},
+    {"baseline_of_the_previous_scheme", {"--baseline", "previous.json", "cells.json"},
+     "complib-audit: previous.json: fingerprints of an earlier scheme at byte 63" + make_again, 65},
     {"baseline_with_a_byte_order_mark", {"--baseline", "marked-baseline.json", "cells.json"},
      "complib-audit: marked-baseline.json: a UTF-8 byte order mark at byte 0: complib-audit writes none; remove the "
      "file's first 3 bytes (EF BB BF), or write the baseline again with cmd.exe's >",

@@ -16,7 +16,7 @@ namespace {
 struct Shown {
     const char* name;
     std::string text;
-    std::string check_text;  // also a file's name in a message, as shown_name() writes it
+    std::string check_text;  // a file's name in the text report, and in a message as shown_name() writes it
     std::string page;
     std::string json;  // without its quotes
 };
@@ -61,12 +61,13 @@ class TextEscape : public ::testing::TestWithParam<Shown> {};
 
 TEST_P(TextEscape, EachWriterShowsTheFormatCharacters) {
     const Shown& text = GetParam();
-    const std::string file = "f";
+    // The text report's line shows the file's name by the text form, the
+    // record's as the messages spell names, by the JSON form.
     const Finding finding{Rule::duplicate_record_name, Source::cells, text.text, "", "m"};
-    const ReportedFinding reported{finding, file, file, "", FindingState::fresh, nullptr, true};
+    const ReportedFinding reported{finding, text.text, text.text, "", FindingState::fresh, nullptr, true};
     const RuleInfo& rule = rule_info(finding.rule);
-    EXPECT_EQ(finding_line(reported), "f: " + text.check_text + ": " + std::string(severity_name(rule.severity)) +
-                                          ": m [" + std::string(rule.id) + "]");
+    EXPECT_EQ(finding_line(reported), text.check_text + ": " + text.json + ": " +
+                                          std::string(severity_name(rule.severity)) + ": m [" + std::string(rule.id) + "]");
     EXPECT_EQ(html_text(text.text), text.page);
     EXPECT_EQ(json_string(text.text), "\"" + text.json + "\"");
 }

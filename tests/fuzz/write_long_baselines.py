@@ -6,7 +6,7 @@ Usage: write_long_baselines.py FOLDER
 """
 import sys
 
-HEAD = '{"report":"complib-audit check","fingerprints":"complib-audit-2","findings":['
+HEAD = '{"report":"complib-audit check","fingerprints":"complib-audit-3","findings":['
 # As they stand in the JSON text.
 PIECES = ["\u00e9", "\u20ac", "\U0001f600", '\\"', "\\u00e9", "\\ud83d\\ude00", "\\u00e9\u20ac\\\\"]
 

@@ -81,7 +81,7 @@ def wrong_reports(report):
     yield "a member more", {**report, "extra": 1}
     yield "no summary", {k: v for k, v in report.items() if k != "summary"}
     yield "no fingerprint scheme", {k: v for k, v in report.items() if k != "fingerprints"}
-    yield "an earlier fingerprint scheme", {**report, "fingerprints": "complib-audit-1"}
+    yield "an earlier fingerprint scheme", {**report, "fingerprints": "complib-audit-2"}
     yield "a negative count", {**report, "summary": {**report["summary"], "errors": -1}}
     yield "no approved count", {**report, "summary": {k: v for k, v in report["summary"].items() if k != "approved"}}
     yield "no state", {**report, "findings": [{k: v for k, v in finding.items() if k != "state"}]}

@@ -45,7 +45,7 @@ PERMISSIONS = {"actions": "read", "contents": "read", "security-events": "write"
 # first name twice.
 NAMES_DB = "".join(f'records {n}\nGetName {n} 0 "{name}"\nGetDescription {n} {hr}\nGetPins {n} 0 [ ]\n'
                    for n, name, hr in ((1, "a: error: b", '0 ""'), (2, "c: warning: d [e]", "-2147467259 null"),
-                                       (3, "a: error: b", '0 ""')))
+                                       (3, "a: error: b", '0 ""'), (4, 'q\\"u\\\\ote', '0 ""')))
 
 
 def matched(node, matcher, lines):

@@ -30,7 +30,7 @@ from ajv_check import check_with_ajv
 from check_audit_reports import check, section
 from tool_runs import dump, windows_paths
 
-FINGERPRINT_KEY = "complib-audit/v2"
+FINGERPRINT_KEY = "complib-audit/v3"
 QUALITY_SEVERITY = {"error": "major", "warning": "minor"}
 
 # The multitool's GitHub ingestion rules, which its validate runs only when

@@ -293,7 +293,7 @@ TEST(CheckReport, EveryReportIsABaseline) {
     EXPECT_TRUE(long_read.contains(fingerprint(long_finding, 0)));
 
     // More findings than a document has records.
-    std::string many = R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":[)";
+    std::string many = R"({"report":"complib-audit check","fingerprints":"complib-audit-3","findings":[)";
     const std::size_t count = 1048577;
     many.reserve(count * 36);
     for (std::size_t at = 0; at < count; ++at) {
@@ -312,7 +312,7 @@ TEST(CheckReport, EveryReportIsABaseline) {
 // Characters and escapes that a chunk's end cuts, at the reader's 64 KiB,
 // in a text it skips, and a fingerprint that the chunk's end cuts.
 TEST(CheckReport, ABaselineIsReadAcrossItsChunks) {
-    const std::string head = R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":[{"message":")";
+    const std::string head = R"({"report":"complib-audit check","fingerprints":"complib-audit-3","findings":[{"message":")";
     const std::string cut_texts[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\\u00e9", "\\ud83d\\ude00", "\\\""};
     for (const std::string& cut : cut_texts) {
         for (std::size_t inside = 0; inside <= cut.size(); ++inside) {
@@ -341,11 +341,11 @@ TEST(CheckReport, ABaselineThatIsNoReportIsRefusedWithItsOffset) {
     } cases[] = {
         {"", "base.json: not a JSON report at byte 0"},
         {"{\"report\":\"complib-audit check\",\"findings\":[", "base.json: not a JSON report at byte 44"},
-        {R"({"report":"complib-audit check","fingerprints":"complib-audit-2"})",
+        {R"({"report":"complib-audit check","fingerprints":"complib-audit-3"})",
          "base.json: not a complib-audit check report at byte 65"},
-        {R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":{}})",
+        {R"({"report":"complib-audit check","fingerprints":"complib-audit-3","findings":{}})",
          "base.json: not a complib-audit check report at byte 79"},
-        {R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":[]} x)",
+        {R"({"report":"complib-audit check","fingerprints":"complib-audit-3","findings":[]} x)",
          "base.json: data after the report at byte 80"},
         {"[]", "base.json: not a complib-audit check report at byte 0"},
         {R"({"report":"complib-audit diff","findings":[]})", "base.json: not a complib-audit check report at byte 29"},
@@ -365,10 +365,10 @@ TEST(CheckReport, ABaselineThatIsNoReportIsRefusedWithItsOffset) {
     }
     const Fingerprints read = read_text(
         R"({"summary":{"findings":[{"fingerprint":7}]},"fingerprint":"00000000000000ff","report":"complib-audit check",)"
-        R"("findings":[{)" + fingerprint_of_16 + R"(,"more":[{"fingerprint":"x"}]}],"fingerprints":"complib-audit-2"})");
+        R"("findings":[{)" + fingerprint_of_16 + R"(,"more":[{"fingerprint":"x"}]}],"fingerprints":"complib-audit-3"})");
     EXPECT_EQ(read.size(), 1u);
     EXPECT_TRUE(read.contains(0x0123456789abcdefu));
-    EXPECT_EQ(read_text(R"({"report":"complib-audit check","fingerprints":"complib-audit-2","findings":[]})"
+    EXPECT_EQ(read_text(R"({"report":"complib-audit check","fingerprints":"complib-audit-3","findings":[]})"
                         " \t\r\n")
                   .size(),
               0u);

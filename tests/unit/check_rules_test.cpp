@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "audit/check/cell_rules.h"
 #include "audit/check/cross_rules.h"
 #include "audit/check/getter_failures.h"
-#include "audit/check/record_rules.h"
+#include "audit/check/part_rules.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ TEST(CheckRules, CellRulesNameTheCellAndItsPins) {
     check_cell(cell("C1", {pin("A", 0, 0), pin("", 5, 5), pin("A", 0, 0), pin("B", 1, 1), pin("A", 2, 2)}), found);
     check_cell(cell("C2", {}), found);
     EXPECT_EQ(lines(found), (std::vector<std::string>{
-                                "empty-pin-name C1 pin #2 | pin 2 of cell \"C1\" has an empty name",
+                                "empty-pin-name C1 pin \"\" | pin 2 of cell \"C1\" has an empty name",
                                 "duplicate-pin-name C1 pin \"A\" | cell \"C1\" has 3 pins named \"A\": pins 1, 3, 5",
-                                "overlapping-pins C1 xy_raw [0, 0] | cell \"C1\" has 2 pins at [0, 0]: pin \"A\", pin \"A\"",
+                                "overlapping-pins C1 xy_raw [0, 0] | cell \"C1\" has 2 pins at [0, 0]: pin \"A\" #1, pin \"A\" #2",
                                 "cell-without-pins C2  | cell \"C2\" has no pins",
                             }));
 }
@@ -139,8 +140,8 @@ TEST(CheckRules, PartRulesLookInsideEachSymbol) {
     EXPECT_EQ(lines(found),
               (std::vector<std::string>{
                   "duplicate-property P1 property \"Value\" | part \"P1\" has 2 properties named \"Value\"",
-                  "duplicate-symbol-pin P1 symbol \"SYM\" / pin \"A\" | symbol \"SYM\" of part \"P1\" has 2 pins named \"A\"",
-                  "duplicate-ordinal P1 symbol \"SYM\" / ordinal 1 | symbol \"SYM\" of part \"P1\" has 2 pins with ordinal 1: pin \"A\", pin \"A\"",
+                  "duplicate-symbol-pin P1 symbol \"SYM\" #1 / pin \"A\" | symbol \"SYM\" #1 of part \"P1\" has 2 pins named \"A\"",
+                  "duplicate-ordinal P1 symbol \"SYM\" #1 / ordinal 1 | symbol \"SYM\" #1 of part \"P1\" has 2 pins with ordinal 1: pin \"A\" #1, pin \"A\" #2",
               }));
 }
 
@@ -157,8 +158,8 @@ TEST(CheckRules, CrossRulesHoldOrdinalsAgainstTheTopCellsPins) {
     EXPECT_EQ(lines(found),
               (std::vector<std::string>{
                   "unknown-bottom-cell P1 bottom_cell_name | the bottom cell \"NOPE\" of part \"P1\" is not a cell of the cell library",
-                  "ordinal-out-of-range P1 symbol \"SYM\" / pin \"B\" | pin \"B\" of symbol \"SYM\" of part \"P1\" has ordinal 4, outside the 3 pins of its top cell \"C3\"",
-                  "ordinal-out-of-range P1 symbol \"SYM\" / pin \"C\" | pin \"C\" of symbol \"SYM\" of part \"P1\" has ordinal 0, outside the 3 pins of its top cell \"C3\"",
+                  "ordinal-out-of-range P1 symbol \"SYM\" #1 / pin \"B\" | pin \"B\" of symbol \"SYM\" #1 of part \"P1\" has ordinal 4, outside the 3 pins of its top cell \"C3\"",
+                  "ordinal-out-of-range P1 symbol \"SYM\" #2 / pin \"C\" | pin \"C\" of symbol \"SYM\" #2 of part \"P1\" has ordinal 0, outside the 3 pins of its top cell \"C3\"",
                   "unmapped-cell-pin P1 top cell pin #2 | no symbol pin of part \"P1\" has ordinal 2, pin 2 of its top cell \"C3\"",
                   "unmapped-cell-pin P1 top cell pin #3 | no symbol pin of part \"P1\" has ordinal 3, pin 3 of its top cell \"C3\"",
                   "unknown-top-cell P2 top_cell_name | the top cell \"MISSING\" of part \"P2\" is not a cell of the cell library",

@@ -5,7 +5,6 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
-#include "audit/check/labels.h"
 #include "audit/name_table.h"
 #include "document/document.h"
 #include "document/format_character.h"
@@ -276,7 +275,7 @@ bool is_date(std::string_view text) {
 
 std::string approval_label(const Approval& approval) {
     return "approval " + std::to_string(approval.number) + ": " + std::string(rule_info(approval.rule).id) + " on " +
-           quoted(approval.record) + (approval.path ? " at " + *approval.path : std::string());
+           "\"" + approval.record + "\"" + (approval.path ? " at " + *approval.path : std::string());
 }
 
 ApprovalIndex::ApprovalIndex(const Approvals& approvals, const std::string& today, std::uint64_t seed)

@@ -3,9 +3,10 @@
 #include <string_view>
 #include <utility>
 
+#include "audit/check/cell_rules.h"
 #include "audit/check/grouping.h"
 #include "audit/check/labels.h"
-#include "audit/check/record_rules.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ std::string positions_text(const std::vector<std::size_t>& positions) {
 }  // namespace
 
 void check_cell(const Cell& cell, Findings& found) {
-    const auto cell_text = [&] { return "cell " + quoted(cell.name); };
+    const auto cell_text = [&] { return "cell " + json_string(cell.name); };
+    ElementLabels pin_labels("pin", cell.pins);
     if (cell.pins.empty()) {
         found.push_back({Rule::cell_without_pins, Source::cells, cell.name, "", cell_text() + " has no pins"});
         return;
@@ -37,7 +39,7 @@ void check_cell(const Cell& cell, Findings& found) {
         const CellPin& pin = cell.pins[at];
         const std::size_t position = at + 1;
         if (pin.name.value && pin.name.value->empty()) {
-            found.push_back({Rule::empty_pin_name, Source::cells, cell.name, element_label("pin", {}, position),
+            found.push_back({Rule::empty_pin_name, Source::cells, cell.name, pin_labels(position),
                              "pin " + std::to_string(position) + " of " + cell_text() + " has an empty name", {position}});
         } else if (pin.name.value) {
             names.add(*pin.name.value, position);
@@ -49,15 +51,15 @@ void check_cell(const Cell& cell, Findings& found) {
     // A braced list is evaluated in order: the positions are moved after the message is made of them.
     for (auto& repeated : names.repeated()) {
         const std::string name(repeated.key);
-        found.push_back({Rule::duplicate_pin_name, Source::cells, cell.name, "pin " + quoted(name),
+        found.push_back({Rule::duplicate_pin_name, Source::cells, cell.name, elements_named("pin", name),
                          cell_text() + " has " + std::to_string(repeated.positions.size()) + " pins named " +
-                             quoted(name) + ": pins " + positions_text(repeated.positions),
+                             json_string(name) + ": pins " + positions_text(repeated.positions),
                          std::move(repeated.positions)});
     }
     for (auto& spot : spots.repeated()) {
         found.push_back({Rule::overlapping_pins, Source::cells, cell.name, "xy_raw " + spot_text(spot.key),
                          cell_text() + " has " + std::to_string(spot.positions.size()) + " pins at " +
-                             spot_text(spot.key) + ": " + pin_labels(cell.pins, spot.positions),
+                             spot_text(spot.key) + ": " + pin_labels.first_few_of(spot.positions),
                          std::move(spot.positions)});
     }
 }

@@ -9,7 +9,7 @@
 #include "audit/audit_status.h"
 #include "audit/check/approvals.h"
 #include "audit/check/baseline.h"
-#include "audit/check/checker.h"
+#include "audit/check/document_rules.h"
 #include "audit/help_output.h"
 #include "audit/check/report_requests.h"
 #include "document/reader.h"

@@ -6,6 +6,7 @@
 #include "audit/check/cross_rules.h"
 #include "audit/check/labels.h"
 #include "member_keys/member_keys.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ IndexedRecord* place_top_cell(const Part& part, RecordIndex& cells, Findings& fo
     IndexedRecord* cell = cells.find(*part.top_cell_name.value);
     if (!cell) {
         found.push_back({Rule::unknown_top_cell, Source::parts, part.name, member_key::top_cell_name,
-                         "the top cell " + quoted(*part.top_cell_name.value) + " of part " + quoted(part.name) +
+                         "the top cell " + json_string(*part.top_cell_name.value) + " of part " + json_string(part.name) +
                              " is not a cell of the cell library"});
         return nullptr;
     }
@@ -64,7 +65,7 @@ void place_bottom_cell(const Part& part, RecordIndex& cells, Findings& found) {
         return;
     }
     found.push_back({Rule::unknown_bottom_cell, Source::parts, part.name, member_key::bottom_cell_name,
-                     "the bottom cell " + quoted(*name) + " of part " + quoted(part.name) +
+                     "the bottom cell " + json_string(*name) + " of part " + json_string(part.name) +
                          " is not a cell of the cell library"});
 }
 
@@ -78,6 +79,7 @@ void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_
         std::size_t symbol;
         std::size_t symbol_pin;
     };
+    using PinLabels = ElementLabels<std::vector<SymbolPin>>;
     std::vector<Mapping> mappings;
     for (std::size_t s = 0; s < part.symbols.size(); ++s) {
         const std::vector<SymbolPin>& pins = part.symbols[s].pins;
@@ -90,6 +92,14 @@ void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_
     }
     std::stable_sort(mappings.begin(), mappings.end(),
                      [](const Mapping& a, const Mapping& b) { return a.pin < b.pin; });
+    ElementLabels symbol_labels("symbol", part.symbols);
+    std::vector<PinLabels> pin_labels;
+    if (!mappings.empty()) {
+        pin_labels.reserve(part.symbols.size());
+        for (const Symbol& symbol : part.symbols) {
+            pin_labels.emplace_back("pin", symbol.pins);
+        }
+    }
     for (std::size_t first = 0; first < mappings.size();) {
         std::size_t end = first;
         std::size_t symbols = 0;
@@ -98,15 +108,13 @@ void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_
             const Mapping& mapping = mappings[end];
             symbols += end == first || mapping.symbol != mappings[end - 1].symbol ? 1 : 0;
             if (labels.size() < few) {
-                const Symbol& symbol = part.symbols[mapping.symbol];
-                labels.push_back(element_label("symbol", symbol.name.value, mapping.symbol + 1) + " / " +
-                                 element_label("pin", symbol.pins[mapping.symbol_pin].name.value,
-                                               mapping.symbol_pin + 1));
+                labels.push_back(symbol_labels(mapping.symbol + 1) + " / " +
+                                 pin_labels[mapping.symbol](mapping.symbol_pin + 1));
             }
         }
         const std::string position = std::to_string(mappings[first].pin);
         found.push_back({Rule::shared_cell_pin, Source::parts, part.name, "top cell pin #" + position,
-                         "pins of " + std::to_string(symbols) + " symbols of part " + quoted(part.name) +
+                         "pins of " + std::to_string(symbols) + " symbols of part " + json_string(part.name) +
                              " have ordinal " + position + ", pin " + position + " of " + top_text() + ": " +
                              first_few(labels, end - first)});
         first = end;
@@ -114,13 +122,15 @@ void report_shared_pins(const Part& part, const MappedPins& shared, std::uint32_
 }
 
 void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found) {
-    const auto top_text = [&] { return "its top cell " + quoted(*part.top_cell_name.value); };
+    const auto top_text = [&] { return "its top cell " + json_string(*part.top_cell_name.value); };
     MappedPins mapped(top.pin_count);      // by the symbols before this one
     MappedPins in_symbol(top.pin_count);   // by this one
     MappedPins shared(top.pin_count);      // by pins of two symbols
     bool every_ordinal_known = true;
+    ElementLabels symbol_labels("symbol", part.symbols);
     for (std::size_t s = 0; s < part.symbols.size(); ++s) {
         const Symbol& symbol = part.symbols[s];
+        ElementLabels pin_labels("pin", symbol.pins);
         mapped.take(in_symbol, top.pin_count);
         for (std::size_t p = 0; p < symbol.pins.size(); ++p) {
             const SymbolPin& pin = symbol.pins[p];
@@ -136,10 +146,10 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
                 in_symbol.mark(at);
                 continue;
             }
-            const std::string symbol_label = element_label("symbol", symbol.name.value, s + 1);
-            const std::string pin_label = element_label("pin", pin.name.value, p + 1);
+            const std::string symbol_label = symbol_labels(s + 1);
+            const std::string pin_label = pin_labels(p + 1);
             found.push_back({Rule::ordinal_out_of_range, Source::parts, part.name, symbol_label + " / " + pin_label,
-                             pin_label + " of " + symbol_label + " of part " + quoted(part.name) +
+                             pin_label + " of " + symbol_label + " of part " + json_string(part.name) +
                                  " has ordinal " + std::to_string(pin.ordinal) + ", outside the " +
                                  std::to_string(top.pin_count) + " pins of " + top_text()});
         }
@@ -154,7 +164,7 @@ void check_ordinals(const Part& part, const IndexedRecord& top, Findings& found)
     for (std::uint32_t at = 0; at < top.pin_count; ++at) {
         if (!mapped.marked(at)) {
             if (part_text.empty()) {
-                part_text = quoted(part.name);
+                part_text = json_string(part.name);
                 cell_text = top_text();
             }
             const std::string position = std::to_string(at + 1);
@@ -180,7 +190,7 @@ void check_unused_cells(const RecordIndex& cells, Findings& found) {
         if (!cells.record(number).placed) {
             const std::string name(cells.name(number));
             found.push_back({Rule::unused_cell, Source::cells, name, "",
-                             "no part places cell " + quoted(name) + ", top or bottom"});
+                             "no part places cell " + json_string(name) + ", top or bottom"});
         }
     }
 }

@@ -23,7 +23,10 @@ struct Finding {
     Source source;
     std::string record;   // the record's name; many_records for a finding about a member of many
     std::string path;     // the element in the record, e.g. `pin "A"`; empty for the record itself
-    std::string message;  // names the record and the element
+    // Names the record and the element, each name a JSON string: it holds no
+    // control byte but DEL and no format character, and every report writes
+    // it as it is.
+    std::string message;
     std::vector<std::size_t> pins;  // the cell's pins a cell rule's finding is about, by position from 1
 };
 

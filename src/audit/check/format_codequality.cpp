@@ -23,7 +23,7 @@ public:
         const Finding& finding = reported.finding;
         const RuleInfo& rule = rule_info(finding.rule);
         json_->object_begin()
-            .attribute("description", text_escaped(finding.message))
+            .attribute("description", finding.message)
             .attribute("check_name", rule.id)
             .attribute("fingerprint", reported.fingerprint)
             .attribute("severity", quality_severity(rule.severity))

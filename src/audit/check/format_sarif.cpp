@@ -1,7 +1,7 @@
 #include "audit/audit_io.h"
 #include "audit/check/artifact.h"
 #include "audit/check/formats.h"
-#include "audit/check/labels.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ public:
             .attribute("ruleId", rule.id)
             .attribute("ruleIndex", static_cast<std::size_t>(finding.rule))
             .attribute("level", severity_name(rule.severity));
-        text_object(*json_, "message", text_escaped(finding.message));
+        text_object(*json_, "message", finding.message);
         json_->key("locations")
             .array_begin()
             .object_begin()
@@ -174,7 +174,7 @@ private:
         if (!finding.path.empty()) {
             json_->object_begin().attribute("name", finding.path);
             if (of_record) {
-                json_->attribute("fullyQualifiedName", quoted(finding.record) + " / " + finding.path);
+                json_->attribute("fullyQualifiedName", json_string(finding.record) + " / " + finding.path);
             }
             json_->attribute("kind", "element").object_end();
         }

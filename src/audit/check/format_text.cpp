@@ -4,6 +4,7 @@
 #include "audit/check/labels.h"
 #include "audit/line_end.h"
 #include "document/format_character.h"
+#include "document/json_string.h"
 
 // Control bytes become \xHH, format characters \uHHHH, and a backslash is
 // doubled so that those stay apart from the text's own.
@@ -53,12 +54,20 @@ private:
     ReportSink& out_;
 };
 
+// The record's name as the message spells it, a JSON string, but without its
+// quotes: the problem matcher takes as the record the field that the message
+// quotes.
+std::string record_field(const std::string& record) {
+    const std::string spelled = json_string(record);
+    return spelled.substr(1, spelled.size() - 2);
+}
+
 }  // namespace
 
 std::string finding_line(const ReportedFinding& reported) {
     const RuleInfo& rule = rule_info(reported.finding.rule);
-    return text_escaped(reported.file) + ": " + text_escaped(reported.finding.record) + ": " +
-           std::string(severity_name(rule.severity)) + ": " + text_escaped(reported.finding.message) + " [" +
+    return text_escaped(reported.file) + ": " + record_field(reported.finding.record) + ": " +
+           std::string(severity_name(rule.severity)) + ": " + reported.finding.message + " [" +
            std::string(rule.id) + "]";
 }
 

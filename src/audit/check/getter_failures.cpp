@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audit/check/labels.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void GetterFailures::note(int member, std::int32_t hr, const std::string* record
         failures.last_record = record_serial_;
         ++failures.records;
         if (failures.first_records.size() < few) {
-            failures.first_records.push_back(quoted(*record));
+            failures.first_records.push_back(json_string(*record));
         }
     }
 }

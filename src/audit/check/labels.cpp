@@ -1,16 +1,5 @@
 #include "audit/check/labels.h"
 
-std::string quoted(const std::string& name) {
-    return "\"" + name + "\"";
-}
-
-std::string element_label(const char* kind, const std::optional<std::string>& name, std::size_t position) {
-    if (name && !name->empty()) {
-        return std::string(kind) + " " + quoted(*name);
-    }
-    return std::string(kind) + " #" + std::to_string(position);
-}
-
 std::string first_few(const std::vector<std::string>& items, std::size_t total) {
     std::string joined;
     for (std::size_t at = 0; at < items.size() && at < few; ++at) {

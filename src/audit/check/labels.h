@@ -1,20 +1,16 @@
-// How findings name records and elements, in paths and messages.
+// How findings name records and elements, in paths and messages: every name
+// a JSON string, as the diff's paths have it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-// "A" in double quotes, as a name stands in a message or a path.
-std::string quoted(const std::string& name);
-
-// An element of a list by its name when it has one that is not empty, else by
-// its position from 1: `pin "A"`, `pin #3`.
-std::string element_label(const char* kind, const std::optional<std::string>& name, std::size_t position);
+#include "audit/element_path.h"
 
 // The first few of `items`, joined by ", ", and "and N more" for the rest;
 // `total` counts the items not kept in `items` too.
@@ -29,13 +25,54 @@ std::string counted(std::uint64_t count, const char* noun);
 // How many of a list's items first_few() shows.
 inline constexpr std::size_t few = 5;
 
-// The pins of a list at these positions (from 1), by element_label(), the
-// first few of them.
-template <typename Pins>
-std::string pin_labels(const Pins& pins, const std::vector<std::size_t>& positions) {
-    std::vector<std::string> shown;
-    for (std::size_t at = 0; at < positions.size() && at < few; ++at) {
-        shown.push_back(element_label("pin", pins[positions[at] - 1].name.value, positions[at]));
+// The elements of one list (a record's pins or symbols, a symbol's pins) by
+// element_label(): a name is ambiguous when its getter failed or another
+// element of the list has it. The names are counted when the first label is
+// asked for, which only a finding does.
+template <typename Items>
+class ElementLabels {
+public:
+    ElementLabels(const char* kind, const Items& items) : kind_(kind), items_(items) {}
+
+    // The element at `position`, from 1.
+    std::string operator()(std::size_t position) {
+        if (occurrences_.empty()) {
+            count();
+        }
+        const Occurrence& occurrence = occurrences_[position - 1];
+        return element_label(kind_, items_[position - 1].name.value, occurrence.ambiguous, occurrence.number);
     }
-    return first_few(shown, positions.size());
-}
+
+    // The first few of the elements at these positions (from 1).
+    std::string first_few_of(const std::vector<std::size_t>& positions) {
+        std::vector<std::string> shown;
+        for (std::size_t at = 0; at < positions.size() && at < few; ++at) {
+            shown.push_back((*this)(positions[at]));
+        }
+        return first_few(shown, positions.size());
+    }
+
+private:
+    struct Occurrence {
+        std::uint32_t number;  // of the name in the list, from 1
+        bool ambiguous = false;  // told once every name is counted
+    };
+
+    void count() {
+        std::unordered_map<std::string_view, std::uint32_t> named;
+        std::uint32_t unnamed = 0;
+        occurrences_.reserve(items_.size());
+        for (const auto& item : items_) {
+            const auto& name = item.name.value;
+            occurrences_.push_back({name ? ++named[*name] : ++unnamed});
+        }
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            const auto& name = items_[at].name.value;
+            occurrences_[at].ambiguous = !name || named[*name] > 1;
+        }
+    }
+
+    const char* kind_;
+    const Items& items_;
+    std::vector<Occurrence> occurrences_;
+};

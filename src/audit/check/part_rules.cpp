@@ -4,11 +4,15 @@
 
 #include "audit/check/grouping.h"
 #include "audit/check/labels.h"
-#include "audit/check/record_rules.h"
+#include "audit/check/part_rules.h"
+#include "document/json_string.h"
 
 namespace {
 
-void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, Findings& found) {
+using SymbolLabels = ElementLabels<std::vector<Symbol>>;
+
+void check_symbol(const Part& part, SymbolLabels& symbols, std::size_t position, Findings& found) {
+    const Symbol& symbol = part.symbols[position - 1];
     Grouping<std::string_view> names(symbol.pins.size());
     Grouping<std::int32_t> ordinals(symbol.pins.size());
     for (std::size_t at = 0; at < symbol.pins.size(); ++at) {
@@ -20,19 +24,20 @@ void check_symbol(const Part& part, const Symbol& symbol, std::size_t position, 
             ordinals.add(pin.ordinal, at + 1);
         }
     }
-    const auto label = [&] { return element_label("symbol", symbol.name.value, position); };
-    const auto symbol_text = [&] { return label() + " of part " + quoted(part.name); };
+    const auto label = [&] { return symbols(position); };
+    const auto symbol_text = [&] { return label() + " of part " + json_string(part.name); };
+    ElementLabels pin_labels("pin", symbol.pins);
     for (const auto& repeated : names.repeated()) {
         const std::string name(repeated.key);
-        found.push_back({Rule::duplicate_symbol_pin, Source::parts, part.name, label() + " / pin " + quoted(name),
+        found.push_back({Rule::duplicate_symbol_pin, Source::parts, part.name, label() + " / " + elements_named("pin", name),
                          symbol_text() + " has " + std::to_string(repeated.positions.size()) + " pins named " +
-                             quoted(name)});
+                             json_string(name)});
     }
     for (const auto& ordinal : ordinals.repeated()) {
         const std::string number = std::to_string(ordinal.key);
         found.push_back({Rule::duplicate_ordinal, Source::parts, part.name, label() + " / ordinal " + number,
                          symbol_text() + " has " + std::to_string(ordinal.positions.size()) +
-                             " pins with ordinal " + number + ": " + pin_labels(symbol.pins, ordinal.positions)});
+                             " pins with ordinal " + number + ": " + pin_labels.first_few_of(ordinal.positions)});
     }
 }
 
@@ -47,11 +52,12 @@ void check_part(const Part& part, Findings& found) {
     }
     for (const auto& repeated : property_names.repeated()) {
         const std::string name(repeated.key);
-        found.push_back({Rule::duplicate_property, Source::parts, part.name, "property " + quoted(name),
-                         "part " + quoted(part.name) + " has " + std::to_string(repeated.positions.size()) +
-                             " properties named " + quoted(name)});
+        found.push_back({Rule::duplicate_property, Source::parts, part.name, elements_named("property", name),
+                         "part " + json_string(part.name) + " has " + std::to_string(repeated.positions.size()) +
+                             " properties named " + json_string(name)});
     }
+    SymbolLabels symbols("symbol", part.symbols);
     for (std::size_t at = 0; at < part.symbols.size(); ++at) {
-        check_symbol(part, part.symbols[at], at + 1, found);
+        check_symbol(part, symbols, at + 1, found);
     }
 }

@@ -107,7 +107,7 @@ private:
 
 // How a report's fingerprints are made, as it names it; a baseline whose
 // fingerprints were made otherwise must be made again.
-inline constexpr std::string_view fingerprint_scheme = "complib-audit-2";
+inline constexpr std::string_view fingerprint_scheme = "complib-audit-3";
 
 struct ReportSetting {
     std::array<bool, rule_count> ignored{};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audit/diff/key_matching.h"
-#include "document/json_string.h"
+#include "audit/element_path.h"
 #include "document/members.h"
 
 namespace {
@@ -114,16 +114,6 @@ private:
     bool content_changed_ = false;
 };
 
-// An element as a path names it: `pin "1"`, its name a JSON string, or
-// `pin null`; ` #2` after it when it was matched by occurrence.
-std::string element_label(const char* kind, const Pairing& pairing) {
-    std::string label = std::string(kind) + " " + (*pairing.key ? json_string(**pairing.key) : std::string("null"));
-    if (pairing.ambiguous) {
-        label += " #" + std::to_string(pairing.occurrence);
-    }
-    return label;
-}
-
 Change element_change(const Place& place, ChangeKind kind, std::string path, bool ambiguous,
                       std::int32_t id, bool breaking) {
     Change change;
@@ -187,7 +177,7 @@ void compare_lists(const Place& place, const std::string& path, bool ambiguous_a
                    const std::vector<Item>& old_items, const std::vector<Item>& new_items, Compare compare) {
     const auto key_of = [](const Item& item) -> const std::optional<std::string>& { return item.name.value; };
     for (const Pairing& pairing : match_by_key(old_items, new_items, key_of)) {
-        const std::string element_path = joined(path, element_label(element_name(list.inner), pairing));
+        const std::string element_path = joined(path, element_label(element_name(list.inner), *pairing.key, pairing.ambiguous, pairing.occurrence));
         const bool ambiguous = ambiguous_above || pairing.ambiguous;
         if (pairing.old_index && pairing.new_index) {
             compare(element_path, ambiguous, old_items[*pairing.old_index], new_items[*pairing.new_index]);

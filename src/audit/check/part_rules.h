@@ -1,8 +1,7 @@
-// The rules that look at one record alone.
+// The rules that look at one part alone.
 #pragma once
 
 #include "audit/check/finding.h"
 #include "document/document.h"
 
-void check_cell(const Cell& cell, Findings& found);
 void check_part(const Part& part, Findings& found);

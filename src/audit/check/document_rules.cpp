@@ -1,10 +1,11 @@
-#include "audit/check/checker.h"
+#include "audit/check/document_rules.h"
 
+#include "audit/check/cell_rules.h"
 #include "audit/check/cross_rules.h"
 #include "audit/check/getter_failures.h"
-#include "audit/check/labels.h"
+#include "audit/check/part_rules.h"
 #include "audit/check/record_index.h"
-#include "audit/check/record_rules.h"
+#include "document/json_string.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ IndexedRecord& index_record(RecordIndex& index, const std::string& name, std::ui
     if (entry.seen > 1) {
         const char* kind = source == Source::cells ? "cell " : "part ";
         found.push_back({Rule::duplicate_record_name, source, name, "",
-                         kind + quoted(name) + " (record " + std::to_string(position) + ") has the name of record " +
+                         kind + json_string(name) + " (record " + std::to_string(position) + ") has the name of record " +
                              std::to_string(entry.position)});
     }
     return entry;
